@@ -1,0 +1,46 @@
+// The text scanners: state tables walked by one loop. The date, time and
+// number grammars share the ScanRow layout and the loop; the escape-clause
+// rewriter keeps its own table in the same layout.
+#pragma once
+
+#include <cstdint>
+
+#include "zlvsbase11.h"
+
+namespace zlv {
+
+// One row of a state table.
+//   match    1 = any decimal digit; 2 = default (any character, always the
+//            last row of a state's list); any other value = exactly that
+//            character, 0 being the text's terminator.
+//   action   what to do to the record; 0 = nothing, the rest per grammar.
+//   advance  non-zero: consume the character.
+//   next     the next state; the grammar's state count ends the scan.
+struct ScanRow {
+    uint8_t match;
+    int16_t action;
+    uint16_t advance;
+    int16_t next;
+};
+
+inline constexpr uint8_t kMatchDigit = 1;
+inline constexpr uint8_t kMatchDefault = 2;
+
+// Reads a date literal into *date (every field set to 0 first). On ST_OK,
+// *stop (when given) receives the first character not consumed.
+// Returns ST_OK, ST_SYNTAX or ST_BAD_DATETIME.
+int32_t scanDate(const char *text, DateRecord *date, const char **stop);
+
+// Reads a time literal into *time (every field set to 0 first).
+// Returns ST_OK, ST_SYNTAX or ST_BAD_DATETIME.
+int32_t scanTime(const char *text, TimeRecord *time);
+
+// A date, then from where it ended a time.
+int32_t scanTimestamp(const char *text, DateRecord *date, TimeRecord *time);
+
+// Checks that text is a plain decimal number and measures it. Each result
+// pointer may be null; none is stored unless the status is ST_OK.
+// Returns ST_OK, ST_SYNTAX or ST_RANGE (an exponent outside -307 to 308).
+int32_t scanNumber(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits, int16_t *exponent);
+
+}  // namespace zlv

@@ -1,0 +1,185 @@
+// The two front ends: argument checks, dispatch and what they write back.
+#include <gtest/gtest.h>
+
+#include "core/conv.h"
+#include "support/buffers.h"
+
+using testutil::GuardedBuffer;
+
+namespace {
+
+TEST(FrontEnds, MissingRecordsAreBadArguments) {
+    ValueRecord src = testutil::valueRecord<int32_t>(TYPE_INTEGER, 5);
+    ValueRecord dst{};
+    EXPECT_EQ(sb_zsqlConvert(nullptr, &src, TYPE_INTEGER, 4, DATEFMT_YMD, '-', nullptr), ST_BAD_ARG);
+    EXPECT_EQ(sb_zsqlConvert(&dst, nullptr, TYPE_INTEGER, 4, DATEFMT_YMD, '-', nullptr), ST_BAD_ARG);
+    uint32_t length = 99;
+    EXPECT_EQ(sb_zdbcConvert(nullptr, TYPE_INTEGER, &dst, 4, &length, nullptr, 2, '-', nullptr), ST_BAD_ARG);
+    EXPECT_EQ(length, 99u);
+}
+
+TEST(FrontEnds, TypesWithoutConversionFromBothFrontEnds) {
+    for (int32_t odd : {24, 15, 19, -3}) {
+        ValueRecord src = testutil::valueRecord<int32_t>(odd, 5);
+        ValueRecord dst{};
+        dst.type = 1234;
+        char buffer[16];
+        EXPECT_EQ(sb_zsqlConvert(&dst, &src, TYPE_INTEGER, 4, 2, '-', nullptr), ST_NO_CONV);
+        EXPECT_EQ(sb_zdbcConvert(&src, TYPE_INTEGER, buffer, 4, nullptr, nullptr, 2, '-', nullptr), ST_NO_CONV);
+        ValueRecord good = testutil::valueRecord<int32_t>(TYPE_INTEGER, 5);
+        EXPECT_EQ(sb_zsqlConvert(&dst, &good, odd, 4, 2, '-', nullptr), ST_NO_CONV);
+        EXPECT_EQ(sb_zdbcConvert(&good, odd, buffer, 4, nullptr, nullptr, 2, '-', nullptr), ST_NO_CONV);
+        EXPECT_EQ(dst.type, 1234);
+    }
+}
+
+TEST(FrontEnds, MissingBuffersAreBadArgumentsUnlessNothingIsWritten) {
+    std::string text = "abc";
+    ValueRecord src = testutil::textRecord(text);
+    uint32_t length = 0;
+    EXPECT_EQ(sb_zdbcConvert(&src, TYPE_CHAR, nullptr, 4, &length, nullptr, 2, '-', nullptr), ST_BAD_ARG);
+    EXPECT_EQ(sb_zdbcConvert(&src, TYPE_INTEGER, nullptr, 0, &length, nullptr, 2, '-', nullptr), ST_BAD_ARG);
+    // A length query: no buffer, no room.
+    EXPECT_EQ(sb_zdbcConvert(&src, TYPE_CHAR, nullptr, 0, &length, nullptr, 2, '-', nullptr), ST_TRUNCATED);
+    EXPECT_EQ(length, 4u);
+
+    ValueRecord noText = testutil::pointerRecord(TYPE_VARCHAR, nullptr, 4);
+    char buffer[8];
+    EXPECT_EQ(sb_zdbcConvert(&noText, TYPE_CHAR, buffer, 8, &length, nullptr, 2, '-', nullptr), ST_BAD_ARG);
+    ValueRecord dst = testutil::pointerRecord(TYPE_VARCHAR, nullptr, 0);
+    EXPECT_EQ(sb_zsqlConvert(&dst, &src, TYPE_CHAR, 8, 2, '-', nullptr), ST_BAD_ARG);
+}
+
+TEST(SqlConvert, CompletesTheDestinationRecord) {
+    std::string text = "hello";
+    ValueRecord src = testutil::textRecord(text);
+    for (uint32_t cap : {10u, 6u, 4u}) {
+        GuardedBuffer buffer(cap);
+        ValueRecord dst = testutil::pointerRecord(TYPE_VARBINARY, buffer.data(), 0);
+        int32_t status = sb_zsqlConvert(&dst, &src, TYPE_CHAR, cap, 2, '-', nullptr);
+        bool fits = cap >= 6;
+        EXPECT_EQ(status, fits ? ST_OK : ST_TRUNCATED) << cap;
+        EXPECT_EQ(dst.type, TYPE_CHAR);
+        EXPECT_EQ(dst.length, 6u);
+        EXPECT_EQ(dst.truncated, fits ? 0 : 1);
+        EXPECT_STREQ(buffer.chars(), fits ? "hello" : "hel");
+        EXPECT_TRUE(buffer.guardIntact());
+    }
+}
+
+TEST(SqlConvert, FixedSizeTargetsCarryLengthZeroAndFailuresWriteNothingBack) {
+    ValueRecord src = testutil::valueRecord<int64_t>(TYPE_BIGINT, -7);
+    ValueRecord dst{};
+    dst.length = 99;
+    ASSERT_EQ(sb_zsqlConvert(&dst, &src, TYPE_BIGINT, 8, 2, '-', nullptr), ST_OK);
+    EXPECT_EQ(dst.type, TYPE_BIGINT);
+    EXPECT_EQ(dst.length, 0u);
+    int64_t value;
+    std::memcpy(&value, dst.data, 8);
+    EXPECT_EQ(value, -7);
+
+    // The raw copy refuses a room smaller than the value: nothing written back.
+    ValueRecord before = dst;
+    before.type = 555;
+    dst.type = 555;
+    EXPECT_EQ(sb_zsqlConvert(&dst, &src, TYPE_BIGINT, 4, 2, '-', nullptr), ST_RIGHT_TRUNC);
+    EXPECT_EQ(0, std::memcmp(&dst, &before, sizeof dst));
+}
+
+TEST(SqlConvert, ATargetInTheRecordNeverPassesItsDataBytes) {
+    // A binary value longer than the record's data claims more room than the
+    // record has; the copy is refused rather than run past the record.
+    unsigned char bytes[40] = {};
+    ValueRecord src = testutil::pointerRecord(TYPE_VARBINARY, bytes, sizeof bytes);
+    struct {
+        ValueRecord record;
+        unsigned char guard[32];
+    } dst{};
+    std::memset(dst.guard, 0xA5, sizeof dst.guard);
+    EXPECT_EQ(sb_zsqlConvert(&dst.record, &src, TYPE_INTEGER, 1000, 2, '-', nullptr), ST_RIGHT_TRUNC);
+    for (unsigned char g : dst.guard) EXPECT_EQ(g, 0xA5);
+}
+
+TEST(SqlConvert, LongTextSetsTheWholeLength) {
+    std::string text(70000, 'x');
+    ValueRecord src = testutil::textRecord(text, TYPE_LONGVARCHAR);
+    std::vector<char> buffer(80000);
+    ValueRecord dst = testutil::pointerRecord(TYPE_LONGVARCHAR, buffer.data(), 0);
+    ASSERT_EQ(sb_zsqlConvert(&dst, &src, TYPE_LONGVARCHAR, 80000, 2, '-', nullptr), ST_OK);
+    EXPECT_EQ(dst.length, 70001u);
+}
+
+TEST(ZdbcConvert, NegativeOffsetReadsFromTheStart) {
+    std::string text = "abcdef";
+    ValueRecord src = testutil::textRecord(text);
+    char buffer[4];
+    uint32_t length = 0;
+    int32_t offset = -5;
+    EXPECT_EQ(sb_zdbcConvert(&src, TYPE_CHAR, buffer, 4, &length, &offset, 2, '-', nullptr), ST_TRUNCATED);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(offset, 3);
+    EXPECT_EQ(length, 7u);
+}
+
+TEST(ZdbcConvert, IntegerOfLengthZeroToBinaryTakesItsFixedLength) {
+    ValueRecord src = testutil::valueRecord<int32_t>(TYPE_INTEGER, 0x04030201);
+    GuardedBuffer buffer(100);
+    uint32_t length = 0;
+    ASSERT_EQ(sb_zdbcConvert(&src, TYPE_BINARY, buffer.data(), 100, &length, nullptr, 2, '-', nullptr), ST_OK);
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(buffer.bytes(5), std::string("\x01\x02\x03\x04\xEE", 5));
+}
+
+TEST(ZdbcConvert, FailuresLeaveLengthAndOffsetAlone) {
+    std::string text = "ab";
+    ValueRecord src = testutil::textRecord(text);
+    char buffer[8];
+    uint32_t length = 0;
+    int32_t offset = 0;
+    ASSERT_EQ(sb_zdbcConvert(&src, TYPE_CHAR, buffer, 8, &length, &offset, 2, '-', nullptr), ST_OK);
+    length = 1234;
+    offset = 2;
+    EXPECT_EQ(sb_zdbcConvert(&src, TYPE_CHAR, buffer, 8, &length, &offset, 2, '-', nullptr), ST_NO_DATA);
+    EXPECT_EQ(length, 1234u);
+    EXPECT_EQ(offset, 2);
+}
+
+struct WideCase {
+    const char *text;
+    uint32_t cap;
+    int32_t status;
+    const char16_t *stored;  // null: nothing written
+    uint32_t outLen;
+};
+
+TEST(StoreWideText, FitsCutsAndWritesNothingIntoOneByte) {
+    const WideCase cases[] = {
+        {"abc", 8, ST_OK, u"abc", 8},
+        {"abc", 9, ST_OK, u"abc", 8},
+        {"abc", 7, ST_RIGHT_TRUNC, u"ab", 8},
+        {"abc", 6, ST_RIGHT_TRUNC, u"ab", 8},
+        {"abc", 2, ST_RIGHT_TRUNC, u"", 8},
+        {"abc", 1, ST_RIGHT_TRUNC, nullptr, 8},
+        {"abc", 0, ST_RIGHT_TRUNC, nullptr, 8},
+        {"", 2, ST_OK, u"", 2},
+        {"\xE9\xFF", 6, ST_OK, u"\u00E9\u00FF", 6},
+    };
+    for (const WideCase &c : cases) {
+        GuardedBuffer buffer(c.cap);
+        zlv::ConvContext ctx{};
+        ctx.src = c.text;
+        ctx.dst = buffer.data();
+        ctx.dstCap = c.cap;
+        EXPECT_EQ(zlv::storeWideText(&ctx), c.status) << c.text << " into " << c.cap;
+        EXPECT_EQ(ctx.outLen, c.outLen);
+        EXPECT_TRUE(buffer.guardIntact());
+        if (c.stored) {
+            std::u16string expected(c.stored);
+            EXPECT_EQ(0, std::memcmp(buffer.data(), expected.c_str(), 2 * (expected.size() + 1)));
+        } else {
+            for (uint32_t i = 0; i < c.cap; ++i) EXPECT_EQ(buffer.data()[i], 0xEE);
+        }
+    }
+}
+
+}  // namespace

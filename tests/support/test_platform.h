@@ -1,0 +1,26 @@
+// Controls of the test platform that the tests link in place of the shipped
+// heap and clock. Every control is thread-safe.
+#pragma once
+
+#include <cstdint>
+
+namespace testplat {
+
+// Back to a working heap and the real clock; counters to zero.
+void reset();
+
+// The n-th allocation from now fails (1 = the next one); 0 = none fails.
+void failAllocation(long n);
+// Every allocation fails while on.
+void failAllAllocations(bool on);
+
+// Blocks obtained and not yet released.
+long liveBlocks();
+// Allocations asked for since the last reset (failed ones included).
+long allocationCount();
+
+// The clock stands at t (seconds since 1970 UTC) until useRealClock().
+void setClock(int64_t t);
+void useRealClock();
+
+}  // namespace testplat
