@@ -7,6 +7,8 @@
 namespace zlv {
 namespace {
 
+constexpr uint8_t kRawCopy = 4;
+
 bool isFixedSizeType(int32_t type) { return type >= TYPE_BOOLEAN && type <= TYPE_TIMESTAMP; }
 
 // A text or binary target may go without a buffer only when nothing is to
@@ -66,9 +68,13 @@ extern "C" int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *src
     ctx.src = valueAddress(srcRecord->type, srcRecord);
     ctx.srcLen = sourceLength(srcRecord);
     ctx.dst = valueAddress(targetType, dstRecord);
-    // A target that lies in the record has its 16 data bytes and no more,
-    // whatever room the caller claims.
-    ctx.dstCap = targetInRecord(targetType) && dstCap > sizeof dstRecord->data ? sizeof dstRecord->data : dstCap;
+    ctx.dstCap = dstCap;
+    // A target that lies in the record has its 16 data bytes and no more.
+    // Every handler but the raw copy writes such a target at its own fixed
+    // width; the raw copy writes as many bytes as the source has, so it must
+    // not believe a larger room than the record holds.
+    if (code == kRawCopy && targetInRecord(targetType) && dstCap > sizeof dstRecord->data)
+        ctx.dstCap = sizeof dstRecord->data;
     ctx.outLen = dstCap;
     ctx.offset = 0;
     ctx.dateFormat = dateFormat;
