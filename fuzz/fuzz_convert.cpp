@@ -135,7 +135,8 @@ void buildSource(Source *s, int32_t type, uint8_t lengthMode, const std::string 
         std::string value = raw;
         bool wide = oracle::isWideTextType(type);
         if (wide && value.size() % 2) value.pop_back();
-        bool fixedLength = lengthMode % 3 == 1 && isLongType(type);
+        // An empty long binary value cannot say its length: 0 stands for 16.
+        bool fixedLength = isLongType(type) && (lengthMode % 3 == 1 || value.empty());
         if (fixedLength) value.resize(16, 'x');  // a long type of length 0 holds 16 bytes
         if (!oracle::isBinaryType(type)) {
             // Text ends within its length.
@@ -306,9 +307,11 @@ void checkAgainstOracle(const ValueRecord *src, const Call &c, const Result &r, 
     if (e.bytesKnown && !query) {
         FUZZ_CHECK(r.dst.substr(0, e.bytes.size()) == e.bytes, "type %d to %d, room %u\n  got  %s\n  want %s",
                    src->type, c.target, c.cap, fuzz::hex(r.dst).c_str(), fuzz::hex(e.bytes).c_str());
-        // Nothing beyond the text.
+        // Nothing beyond the text. (A zero date separator ends the text
+        // early; the bytes after that terminator are not looked at.)
         std::string beyond = r.dst.substr(e.bytes.size());
-        FUZZ_CHECK(beyond == std::string(beyond.size(), '\xBE'),
+        bool endsEarly = c.dateSep == 0 && (src->type == TYPE_DATE || src->type == TYPE_TIMESTAMP);
+        FUZZ_CHECK(endsEarly || beyond == std::string(beyond.size(), '\xBE'),
                    "type %d to %d, room %u: written past the text: %s", src->type, c.target, c.cap,
                    fuzz::hex(r.dst).c_str());
     }
@@ -398,7 +401,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     testplat::setClock(1709806830);
     long blocksBefore = testplat::liveBlocks();
 
-    auto common = [&](const Result &r, const char *front, long allocationsBefore) {
+    auto common = [&](const Result &r, const char *front, long allocationsBefore, long failAt) {
         FUZZ_CHECK(legalStatus(r.status), "%s: status %d", front, r.status);
         if (code == 0)
             FUZZ_CHECK(r.status == ST_NO_CONV, "%s: types %d, %d have no conversion but gave %d", front,
@@ -424,7 +427,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         testplat::failAllocation(failAt);
         z = runZdbc(src, c, withLength, withOffset, offsetIn);
         testplat::failAllocation(0);
-        zFailedAlloc = common(z, "sb_zdbcConvert", n);
+        zFailedAlloc = common(z, "sb_zdbcConvert", n, failAt);
         int32_t effectiveOffset = withOffset && offsetIn > 0 ? offsetIn : 0;
         if (effectiveOffset == 0) FUZZ_CHECK(z.status != ST_NO_DATA, "ST_NO_DATA on a first read");
         if (!zFailedAlloc && withLength && withOffset) {
@@ -435,10 +438,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     if (mode != 0) {
         long n = testplat::allocationCount();
-        testplat::failAllocation(mode == 1 ? failAt : 0);
+        long qFailAt = mode == 1 ? failAt : 0;
+        testplat::failAllocation(qFailAt);
         q = runZsql(src, c);
         testplat::failAllocation(0);
-        qFailedAlloc = common(q, "sb_zsqlConvert", n);
+        qFailedAlloc = common(q, "sb_zsqlConvert", n, qFailAt);
         FUZZ_CHECK(q.status != ST_NO_DATA, "ST_NO_DATA from sb_zsqlConvert");
         if (isSuccess(q.status)) {
             FUZZ_CHECK(q.record.type == c.target, "record type %d", q.record.type);

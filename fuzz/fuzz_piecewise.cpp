@@ -224,8 +224,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (!query) ended = true;  // ST_NO_DATA: the retrieval is over
             continue;
         }
-        FUZZ_CHECK(length == want.outLen, "kind %d call %zu room %u: length %u, want %u", kind, call, cap,
-                   length, want.outLen);
+        uint32_t wholeRest = kind == BinaryToHex ? static_cast<uint32_t>(2 * (valueLength - pos) + 2)
+                                                 : static_cast<uint32_t>(4 * (valueLength - pos) + 6);
+        bool tooSmallForHex = hex && (kind == BinaryToWideHex ? cap / 2 : cap) < 3;
+        FUZZ_CHECK(length == want.outLen || (tooSmallForHex && length == wholeRest),
+                   "kind %d call %zu room %u: length %u, want %u", kind, call, cap, length, want.outLen);
         FUZZ_CHECK(static_cast<size_t>(offset) == want.newPos * offsetScale,
                    "kind %d call %zu: offset %d, want %zu", kind, call, offset, want.newPos * offsetScale);
         // Collect what this call delivered, by how far the offset moved.

@@ -250,18 +250,19 @@ inline bool datetimeToText(const ValueRecord &src, bool wide, uint32_t cap, int3
         return true;
     }
     std::string text;
-    uint32_t reported;
+    uint32_t reported = 8;
     if (src.type == TYPE_DATE) {
         text = dateText(f, format, sep);
-        reported = static_cast<uint32_t>(text.size() + 1);
     } else if (src.type == TYPE_TIME) {
         text = timeText(f);
-        reported = 8;
     } else {
         text = dateText(f, format, sep) + ' ' + timeText(f);
         if (f.fraction != 0) text += cFormat(".%02u", unsigned{f.fraction});
-        reported = static_cast<uint32_t>(text.size());
     }
+    // The text is a C string: a zero separator ends it at the first field.
+    text = text.c_str();
+    if (src.type == TYPE_DATE) reported = static_cast<uint32_t>(text.size() + 1);
+    if (src.type == TYPE_TIMESTAMP) reported = static_cast<uint32_t>(text.size());
     if (!wide) {
         e->outLen = reported;
         e->bytes = cutNarrow(text, cap);
@@ -311,10 +312,11 @@ inline bool binaryToHex(const ValueRecord &src, bool wide, uint32_t cap, int32_t
     uint32_t room = wide ? cap / 2 : cap;  // in narrow characters
     if (room < 3) {
         // Not even "0x" and a terminator fit: nothing is written and nothing
-        // moves; the length handed back is the one the front end started
-        // with, the room asked for.
+        // moves. The length handed back is either the room the caller gave
+        // (the length left as the front end set it) or, as a length query,
+        // what a piece with all the rest would take; both are accepted.
         e->status = ST_TRUNCATED;
-        e->outLen = cap;
+        e->outLenKnown = false;
         e->offset = offset;
         return true;
     }
