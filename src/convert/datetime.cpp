@@ -38,6 +38,8 @@ bool putNarrowText(ConvContext *ctx, const char *text, uint32_t length) {
     return false;
 }
 
+char *narrowDestination(ConvContext *ctx) { return static_cast<char *>(ctx->dst); }
+
 // Puts the empty text at dst (nothing when dstCap is 0).
 void putEmptyText(ConvContext *ctx) {
     if (ctx->dstCap > 0) static_cast<char *>(ctx->dst)[0] = 0;
@@ -79,9 +81,15 @@ int32_t putPackedTimestamp(ConvContext *ctx, uint32_t date, uint32_t time) {
 }  // namespace
 
 // ---- Narrow text: codes 170, 174, 178 ---------------------------------------
-// outLen is what the formatter reported, also when the text was cut.
+// outLen is what the formatter reported, also when the text was cut. A
+// destination with room for the longest text takes the formatter's output
+// directly: the formatter writes nothing on failure and, on success,
+// exactly the text and its terminator.
 
 int32_t dateToText(ConvContext *ctx) {
+    if (ctx->dstCap >= kDateTextRoom)
+        return formatDate(ctx->src, ctx->srcLen, ctx->dateFormat, ctx->dateSep, narrowDestination(ctx),
+                          &ctx->outLen);
     char text[kDateTextRoom];
     int32_t status = formatDate(ctx->src, ctx->srcLen, ctx->dateFormat, ctx->dateSep, text, &ctx->outLen);
     if (status != ST_OK) return status;
@@ -89,6 +97,8 @@ int32_t dateToText(ConvContext *ctx) {
 }
 
 int32_t timeToText(ConvContext *ctx) {
+    if (ctx->dstCap >= kTimeTextRoom)
+        return formatTime(ctx->src, ctx->srcLen, narrowDestination(ctx), &ctx->outLen);
     char text[kTimeTextRoom];
     int32_t status = formatTime(ctx->src, ctx->srcLen, text, &ctx->outLen);
     if (status != ST_OK) return status;
@@ -99,6 +109,9 @@ int32_t timeToText(ConvContext *ctx) {
 // counts as delivered in part (ST_TRUNCATED); a shorter one is refused, the
 // destination holding the empty text.
 int32_t timestampToText(ConvContext *ctx) {
+    if (ctx->dstCap >= kTimestampTextRoom)
+        return formatTimestamp(ctx->src, ctx->srcLen, ctx->dateFormat, ctx->dateSep, narrowDestination(ctx),
+                               &ctx->outLen);
     char text[kTimestampTextRoom];
     int32_t status =
         formatTimestamp(ctx->src, ctx->srcLen, ctx->dateFormat, ctx->dateSep, text, &ctx->outLen);
