@@ -184,6 +184,21 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  * the bytes that remain and the status is ST_TRUNCATED (ST_NO_DATA once all
  * was delivered). dst may be null only for such a query (dstCap 0).
  *
+ * A binary value read as text is "0x" and two upper-case hexadecimal digits
+ * a byte, every piece beginning with "0x"; *lengthOut is the length of the
+ * whole text still to deliver (narrow, without the terminator) or of this
+ * piece's wide text with its terminator. A destination too small for "0x"
+ * and a terminator (fewer than 3 bytes, or 3 wide units) is a length query:
+ * *lengthOut is the length of a piece holding all of the rest. An offset
+ * past the value gives ST_NO_DATA.
+ *
+ * Dates, times and timestamps are written whole or refused with
+ * ST_RIGHT_TRUNC when the text does not fit, the destination then holding
+ * as much as fits (an empty text for a narrow timestamp text of fewer than
+ * 20 characters); a narrow timestamp text of 20 characters or more is cut
+ * and gives ST_TRUNCATED. dateSep stands between the date fields as given;
+ * a dateSep of 0 ends the text after the first date field.
+ *
  * Fixed-size targets receive their full width whatever dstCap says (except
  * the raw copy between binary and fixed-size values, which checks dstCap).
  * On any status but ST_OK and ST_TRUNCATED neither *lengthOut nor
