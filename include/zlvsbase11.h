@@ -229,11 +229,33 @@ SB_API int32_t sb_checkTime(const TimeRecord *time);
  * Rewrites the escape clauses of a client statement into native SQL.
  *
  * text        the statement, zero-terminated.
- * buffer      receives the output, bufferSize bytes.
- * lengthOut   optional; receives the reported length on success.
+ * buffer      receives the output, written from its start.
+ * bufferSize  the size of buffer in bytes; at least 1.
+ * lengthOut   optional; receives the reported length on ST_OK.
  *
- * Returns ST_OK or ST_BAD_ESCAPE (the buffer then holds what was produced so
- * far, without a terminator), or ST_BAD_ARG when text or buffer is missing.
+ * Braced date, time and timestamp clauses become literals marked with an at
+ * sign ({d '2024-03-07'} becomes @'2024-03-07'), fn and oj clauses lose
+ * their keyword, call and escape clauses keep theirs; the long form that
+ * opens with --(* and a vendor and product prefix and closes with *)-- is
+ * read like a braced clause. Quoted parts are copied untouched, and so is
+ * everything else, a lone trailing - included.
+ *
+ * On ST_OK the output carries the text's own terminating zero byte (two of
+ * them after an unfinished c_data construct) and then one more, and the
+ * reported length counts them all: "abc" gives "abc\0\0" and 5. An output
+ * that does not fit is cut: the buffer's last byte becomes a zero byte and
+ * the reported length is bufferSize - 1. Outputs of any length are handled;
+ * nothing is ever written past buffer + bufferSize - 1.
+ *
+ * Returns
+ *   ST_OK          the output is in the buffer, whole or cut.
+ *   ST_BAD_ESCAPE  a malformed escape clause, or the text ends inside a
+ *                  quoted part, a clause or a long-form prefix; the buffer
+ *                  holds what was produced before that (as far as it fits),
+ *                  without a terminator, and *lengthOut is not written.
+ *   ST_BAD_ARG     text or buffer is missing, or bufferSize is 0, which
+ *                  leaves no room even for the terminator; nothing is
+ *                  written.
  */
 SB_API int32_t sb_zdbcNative(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut);
 
