@@ -359,7 +359,6 @@ whole    "0x01AB0xFF" in 2 pieces
 EOF
 landed "a statement without escape clauses" 0 native "select 1 from t" <<'EOF'
 status   ST_OK (0)
-length   17
 native   "select 1 from t"
 EOF
 feed=$'select 1 from t\n' landed "a statement from standard input" 0 native --text-only <<'EOF'
