@@ -54,11 +54,31 @@ struct Command {
     int (*run)(const Arguments &);
 };
 
+// "  --name VALUE        help", the help in a column of its own, wrapped to
+// 80 characters.
 std::string optionLine(const Option &option) {
-    std::string head = "  --" + std::string(option.name);
-    if (!option.value.empty()) head += " " + std::string(option.value);
-    if (head.size() < 22) return head + std::string(22 - head.size(), ' ') + std::string(option.help);
-    return head + "\n" + std::string(22, ' ') + std::string(option.help);
+    constexpr size_t kColumn = 22, kWidth = 80;
+    std::string line = "  --" + std::string(option.name);
+    if (!option.value.empty()) line += " " + std::string(option.value);
+    line +=
+        line.size() < kColumn ? std::string(kColumn - line.size(), ' ') : "\n" + std::string(kColumn, ' ');
+    size_t lineStart = line.rfind('\n') == std::string::npos ? 0 : line.rfind('\n') + 1;
+    std::string_view help = option.help;
+    bool first = true;
+    while (!help.empty()) {
+        size_t gap = help.find(' ');
+        std::string_view word = help.substr(0, gap);
+        if (!first && line.size() - lineStart + 1 + word.size() > kWidth) {
+            line += "\n" + std::string(kColumn, ' ');
+            lineStart = line.size() - kColumn;
+        } else if (!first) {
+            line += ' ';
+        }
+        line += word;
+        first = false;
+        help = gap == std::string_view::npos ? std::string_view() : help.substr(gap + 1);
+    }
+    return line;
 }
 
 void printHelp(const Command &command) {
@@ -401,7 +421,7 @@ examples:
         {"offset", "N", "zdbc: the offset handed to the first call (default 0)"},
         {"max-calls", "N", "zdbc --piecewise: stop after N calls (default 100)"},
         {"unpacked", "", "a date, time or timestamp VALUE as its record, not packed"},
-        {"raw", "", "a text VALUE given as hex of its bytes (narrow) or units (wide)"},
+        {"raw", "", "a text VALUE given as hex of its bytes (wide: two a unit, low byte first)"},
         {"length", "N", "the source record's length field, instead of the value's own"},
         {"null-dst", "", "zdbc: pass no destination buffer"},
         {"null-length", "", "zdbc: pass no length pointer"},

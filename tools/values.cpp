@@ -183,31 +183,34 @@ T load(const unsigned char *bytes) {
 
 // ---- Types ----------------------------------------------------------------------
 
-const std::vector<TypeInfo> &namedTypes() {
-    static const std::vector<TypeInfo> types = {
-        {TYPE_CHAR, "char", Kind::Narrow},
-        {TYPE_VARCHAR, "varchar", Kind::Narrow},
-        {TYPE_WCHAR, "wchar", Kind::Wide},
-        {TYPE_WVARCHAR, "wvarchar", Kind::Wide},
-        {TYPE_BINARY, "binary", Kind::Binary},
-        {TYPE_VARBINARY, "varbinary", Kind::Binary},
-        {TYPE_BOOLEAN, "boolean", Kind::Boolean},
-        {TYPE_TINYINT, "tinyint", Kind::Integer},
-        {TYPE_SMALLINT, "smallint", Kind::Integer},
-        {TYPE_INTEGER, "integer", Kind::Integer},
-        {TYPE_BIGINT, "bigint", Kind::Integer},
-        {TYPE_REAL, "real", Kind::Real},
-        {TYPE_FLOAT, "float", Kind::Double},
-        {TYPE_DOUBLE, "double", Kind::Double},
-        {TYPE_DATE, "date", Kind::Date},
-        {TYPE_TIME, "time", Kind::Time},
-        {TYPE_TIMESTAMP, "timestamp", Kind::Timestamp},
-        {TYPE_LONGVARCHAR, "longvarchar", Kind::Narrow},
-        {TYPE_LONGWVARCHAR, "longwvarchar", Kind::Wide},
-        {TYPE_LONGVARBINARY, "longvarbinary", Kind::Binary},
-    };
-    return types;
-}
+namespace {
+
+constexpr TypeInfo kNamedTypes[] = {
+    {TYPE_CHAR, "char", Kind::Narrow},
+    {TYPE_VARCHAR, "varchar", Kind::Narrow},
+    {TYPE_WCHAR, "wchar", Kind::Wide},
+    {TYPE_WVARCHAR, "wvarchar", Kind::Wide},
+    {TYPE_BINARY, "binary", Kind::Binary},
+    {TYPE_VARBINARY, "varbinary", Kind::Binary},
+    {TYPE_BOOLEAN, "boolean", Kind::Boolean},
+    {TYPE_TINYINT, "tinyint", Kind::Integer},
+    {TYPE_SMALLINT, "smallint", Kind::Integer},
+    {TYPE_INTEGER, "integer", Kind::Integer},
+    {TYPE_BIGINT, "bigint", Kind::Integer},
+    {TYPE_REAL, "real", Kind::Real},
+    {TYPE_FLOAT, "float", Kind::Double},
+    {TYPE_DOUBLE, "double", Kind::Double},
+    {TYPE_DATE, "date", Kind::Date},
+    {TYPE_TIME, "time", Kind::Time},
+    {TYPE_TIMESTAMP, "timestamp", Kind::Timestamp},
+    {TYPE_LONGVARCHAR, "longvarchar", Kind::Narrow},
+    {TYPE_LONGWVARCHAR, "longwvarchar", Kind::Wide},
+    {TYPE_LONGVARBINARY, "longvarbinary", Kind::Binary},
+};
+
+}  // namespace
+
+std::span<const TypeInfo> namedTypes() { return kNamedTypes; }
 
 const TypeInfo *findType(int32_t code) {
     for (const TypeInfo &type : namedTypes())

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,7 +32,7 @@ struct TypeInfo {
 };
 
 // Every named type code of the header, in code order.
-const std::vector<TypeInfo> &namedTypes();
+std::span<const TypeInfo> namedTypes();
 
 // The named type of a code, or nullptr.
 const TypeInfo *findType(int32_t code);
