@@ -195,9 +195,10 @@ SB_API uint8_t sb_getConvCode(int32_t targetType, int32_t sourceType);
  * number to its own class, and the moves between binary and fixed-size
  * values), which copy the source's bytes only when dstCap holds them and
  * answer ST_RIGHT_TRUNC otherwise. When text (narrow or wide) becomes a
- * date, time or timestamp, dstCap chooses the form: exactly 8 (16 for a timestamp) gives the unpacked
- * record, any other value the packed form. Conversions between dates, times
- * and timestamps always produce the packed form.
+ * date, time or timestamp, dstCap chooses the form: exactly 8 (16 for a
+ * timestamp) gives the unpacked record, any other value the packed form.
+ * Conversions between dates, times and timestamps always produce the packed
+ * form.
  *
  * On ST_OK or ST_TRUNCATED the record is completed: type = targetType,
  * length = 0 for the fixed-size types 7 to 18, else the result length,
