@@ -161,16 +161,9 @@ TEST(TextToWideText, LongTextArrivesWhole) {
     std::string text;
     for (size_t i = 0; i < 100000; ++i) text += static_cast<char>('a' + i % 26);
     ValueRecord src = testutil::textRecord(text);
-    std::u16string out;
-    int32_t offset = 0, status;
-    char16_t buffer[1000];
-    uint32_t length;
-    while ((status = sb_zdbcConvert(&src, TYPE_WCHAR, buffer, sizeof buffer, &length, &offset, 2, '-',
-                                    nullptr)) == ST_TRUNCATED)
-        out += buffer;
-    ASSERT_EQ(status, ST_OK);
-    out += buffer;
-    EXPECT_EQ(out, testutil::widen(text));
+    int32_t status, offset;
+    EXPECT_EQ(texttest::readWhole<char16_t>(src, TYPE_WCHAR, &status, &offset), testutil::widen(text));
+    EXPECT_EQ(status, ST_OK);
     EXPECT_EQ(offset, 100000);
 }
 

@@ -88,6 +88,23 @@ inline std::vector<Call> readPieces(const ValueRecord &src, int32_t target, uint
     return calls;
 }
 
+// Reads a long text value whole through buffers of 1000 characters (Unit:
+// char or char16_t), appending each piece; *status and *offset receive the
+// last call's status and the offset it handed back.
+template <typename Unit>
+std::basic_string<Unit> readWhole(const ValueRecord &src, int32_t target, int32_t *status, int32_t *offset) {
+    std::basic_string<Unit> out;
+    Unit buffer[1000];
+    uint32_t length = 0;
+    *offset = 0;
+    do {
+        *status =
+            sb_zdbcConvert(&src, target, buffer, sizeof buffer, &length, offset, DATEFMT_YMD, '-', nullptr);
+        if (*status == ST_OK || *status == ST_TRUNCATED) out += buffer;
+    } while (*status == ST_TRUNCATED);
+    return out;
+}
+
 inline std::string bytes(const char *text, size_t n) { return std::string(text, n); }
 
 // A piecewise read and the calls it must give.
