@@ -183,6 +183,10 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  * a length query: nothing is written, the offset stays, *lengthOut receives
  * the bytes that remain and the status is ST_TRUNCATED (ST_NO_DATA once all
  * was delivered). dst may be null only for such a query (dstCap 0).
+ * Narrow text read as wide text counts its offset in characters, wide text
+ * read as narrow text in bytes of the wide source. Hexadecimal text read into
+ * a binary target comes piece by piece too: the offset counts the bytes
+ * decoded so far and *lengthOut receives the bytes of this piece.
  *
  * Fixed-size targets receive their full width whatever dstCap says (except
  * the raw copy between binary and fixed-size values, which checks dstCap).

@@ -159,12 +159,10 @@ bool readPlainInteger(const char *text, int64_t *value) {
     if (negative || *p == '+') ++p;
     const unsigned char *digits = p;
     uint64_t magnitude = 0;
-    // 19 digits stay below 2 to the 64th, so the sum cannot wrap.
-    for (unsigned digit; (digit = static_cast<unsigned>(*p) - '0') < 10 && p - digits < 19; ++p)
-        magnitude = magnitude * 10 + digit;
-    if (*p != 0 || p == digits) return false;
-    if (magnitude > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0))
-        return false;
+    // The sum wraps beyond 19 digits, and such texts are refused below.
+    for (unsigned digit; (digit = static_cast<unsigned>(*p) - '0') < 10; ++p) magnitude = magnitude * 10 + digit;
+    if (*p != 0 || p == digits || p - digits > 19) return false;
+    if (magnitude > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0)) return false;
     *value = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
     return true;
 }
