@@ -45,27 +45,33 @@ std::vector<std::string> timestampTexts() {
     return texts;
 }
 
-// Number texts as tables and columns hold them: integers, fixed-point
-// amounts, and values with an exponent.
-std::vector<std::string> numberTexts() {
-    std::mt19937_64 rng(9);
+// Number texts in four shapes, by the benchmark's argument: 0 integers of
+// up to six digits, 1 amounts with two decimals, 2 doubles written with 15
+// significant digits, 3 doubles written with 17 (round-trip) digits and an
+// exponent where %g gives one; 4 is the four mixed.
+enum NumberShapeArg { kIntegers, kAmounts, kFifteenDigits, kSeventeenDigits, kMixed, kShapeCount };
+
+std::vector<std::string> numberTexts(int shape) {
+    std::mt19937_64 rng(9 + static_cast<unsigned>(shape));
     std::vector<std::string> texts;
     char buf[64];
     for (int i = 0; i < 1024; ++i) {
-        switch (i % 4) {
-            case 0:
+        int s = shape == kMixed ? i % 4 : shape;
+        double d = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 80) - 90);
+        switch (s) {
+            case kIntegers:
                 std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(rng() % 1000000));
                 break;
-            case 1:
+            case kAmounts:
                 std::snprintf(buf, sizeof buf, "%s%llu.%02llu", rng() % 2 ? "-" : "",
                               static_cast<unsigned long long>(rng() % 100000),
                               static_cast<unsigned long long>(rng() % 100));
                 break;
-            case 2:
-                std::snprintf(buf, sizeof buf, "%.15g", std::ldexp(static_cast<double>(rng() >> 11), -40));
+            case kFifteenDigits:
+                std::snprintf(buf, sizeof buf, "%.15g", d);
                 break;
-            case 3:
-                std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(rng() >> 11) * 1e-5);
+            default:
+                std::snprintf(buf, sizeof buf, "%.17g", d);
                 break;
         }
         texts.push_back(buf);
@@ -81,9 +87,10 @@ const std::vector<std::string> &timestamps() {
     static const std::vector<std::string> texts = timestampTexts();
     return texts;
 }
-const std::vector<std::string> &numbers() {
-    static const std::vector<std::string> texts = numberTexts();
-    return texts;
+const std::vector<std::string> &numbers(int shape) {
+    static const std::vector<std::string> texts[kShapeCount] = {
+        numberTexts(0), numberTexts(1), numberTexts(2), numberTexts(3), numberTexts(4)};
+    return texts[shape];
 }
 
 // Runs read over every text once per iteration; reports time per text.
@@ -140,19 +147,23 @@ void BM_SscanfTimestamp(benchmark::State &state) {
 // ---- Number text to double ----------------------------------------------------------
 // Each reader's value is checked against strtod's, computed once beforehand.
 
-const std::vector<double> &expectedNumbers() {
-    static const std::vector<double> values = [] {
-        std::vector<double> v;
-        for (const std::string &text : numbers()) v.push_back(std::strtod(text.c_str(), nullptr));
-        return v;
-    }();
-    return values;
+std::vector<double> strtodValues(int shape) {
+    std::vector<double> v;
+    for (const std::string &text : numbers(shape)) v.push_back(std::strtod(text.c_str(), nullptr));
+    return v;
+}
+
+const std::vector<double> &expectedNumbers(int shape) {
+    static const std::vector<double> values[kShapeCount] = {strtodValues(0), strtodValues(1), strtodValues(2),
+                                                            strtodValues(3), strtodValues(4)};
+    return values[shape];
 }
 
 template <typename Read>
 void overNumbers(benchmark::State &state, Read read) {
-    const std::vector<std::string> &texts = numbers();
-    const std::vector<double> &expected = expectedNumbers();
+    int shape = static_cast<int>(state.range(0));
+    const std::vector<std::string> &texts = numbers(shape);
+    const std::vector<double> &expected = expectedNumbers(shape);
     for (auto _ : state)
         for (size_t i = 0; i < texts.size(); ++i) {
             double value;
@@ -184,7 +195,7 @@ void BM_ScanNumberValue(benchmark::State &state) {
 
 // The grammar check alone, for seeing where the time goes.
 void BM_ScanNumber(benchmark::State &state) {
-    overTexts(state, numbers(), [](const char *text, size_t) {
+    overTexts(state, numbers(static_cast<int>(state.range(0))), [](const char *text, size_t) {
         uint16_t intDigits, fracDigits;
         bool ok = zlv::scanNumber(text, nullptr, &intDigits, &fracDigits, nullptr) == ST_OK;
         benchmark::DoNotOptimize(fracDigits);
@@ -218,11 +229,11 @@ BENCHMARK(BM_ScanDate);
 BENCHMARK(BM_SscanfDate);
 BENCHMARK(BM_ScanTimestamp);
 BENCHMARK(BM_SscanfTimestamp);
-BENCHMARK(BM_ScanNumberAscToDouble);
-BENCHMARK(BM_ScanNumberValue);
-BENCHMARK(BM_ScanNumber);
-BENCHMARK(BM_AscToDouble);
-BENCHMARK(BM_Strtod);
-BENCHMARK(BM_FromChars);
+BENCHMARK(BM_ScanNumberAscToDouble)->DenseRange(0, kMixed);
+BENCHMARK(BM_ScanNumberValue)->DenseRange(0, kMixed);
+BENCHMARK(BM_ScanNumber)->DenseRange(0, kMixed);
+BENCHMARK(BM_AscToDouble)->DenseRange(0, kMixed);
+BENCHMARK(BM_Strtod)->DenseRange(0, kMixed);
+BENCHMARK(BM_FromChars)->DenseRange(0, kMixed);
 
 }  // namespace

@@ -47,6 +47,13 @@ double strtodC(const char *text) {
 inline bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The not-a-number of the word "nan": sign clear, every exponent and
+// fraction bit set.
+constexpr uint64_t kNotANumberBits = 0x7FFFFFFFFFFFFFFF;
+
+// Texts up to this length go through the one-pass exact reading first.
+constexpr size_t kShortText = 16;
+
 // A wide text of up to this many units (terminator included) is narrowed on
 // the stack; a longer one is copied to the heap.
 constexpr size_t kStackUnits = 128;
@@ -62,13 +69,12 @@ namespace zlv {
 // blanks and the sign and it reads the text to its end. Everything else
 // goes to strtod in the C locale, which gives the same bits on the texts
 // from_chars takes.
-double atofC(const char *text) {
+double atofC(const char *text, const char *end) {
     const char *p = text;
     while (isCSpace(*p)) ++p;
     bool negative = *p == '-';
     const char *q = p + (*p == '-' || *p == '+');
     if (isDigit(*q) || (*q == '.' && isDigit(q[1]))) {
-        const char *end = q + std::strlen(q);
         double value;
         auto [ptr, ec] = std::from_chars(q, end, value, std::chars_format::general);
         if (ec == std::errc{} && ptr == end) return negative ? -value : value;
@@ -76,24 +82,35 @@ double atofC(const char *text) {
     return strtodC(text);
 }
 
+double atofC(const char *text) { return atofC(text, text + std::strlen(text)); }
+
+double shapeValue(const char *text, const NumberShape &shape) {
+    double value;
+    if (exactDecimalValue(shape, value)) return value;
+    if (shape.digits != 0) {
+        auto [ptr, ec] = std::from_chars(shape.unsignedAt, shape.end, value, std::chars_format::general);
+        if (ec == std::errc{} && ptr == shape.end) return shape.sign < 0 ? -value : value;
+    }
+    return atofC(text, shape.end);
+}
+
 }  // namespace zlv
 
 extern "C" double sb_ascToDouble(const char *text) {
-    switch (*text) {
-        case 'n':
-        case 'N':
-        case 'i':
-        case 'I':
-        case '+':
-        case '-':
-            if (isWord(text, "nan")) return fromBits(0x7FFFFFFFFFFFFFFF);
-            if (isWord(text, "+inf") || isWord(text, "inf")) return fromBits(0x7FF0000000000000);
-            if (isWord(text, "-inf")) return fromBits(0xFFF0000000000000);
+    size_t length = std::strlen(text);
+    if (length == 3 || length == 4) {
+        if (isWord(text, "nan")) return fromBits(kNotANumberBits);
+        if (isWord(text, "+inf") || isWord(text, "inf")) return fromBits(0x7FF0000000000000);
+        if (isWord(text, "-inf")) return fromBits(0xFFF0000000000000);
     }
-    zlv::NumberShape shape;
-    double value;
-    if (zlv::scanNumberFast(text, shape) && zlv::exactDecimalValue(shape, value)) return value;
-    return zlv::atofC(text);
+    // A short plain decimal is read in one pass and mostly one exact
+    // operation; a longer text is mostly digits, which from_chars reads
+    // faster than that pass does.
+    if (length <= kShortText) {
+        zlv::NumberShape shape;
+        if (zlv::scanNumberFast<true>(text, shape)) return zlv::shapeValue(text, shape);
+    }
+    return zlv::atofC(text, text + length);
 }
 
 extern "C" double sb_wcsToDouble(const char16_t *text) {
@@ -104,7 +121,7 @@ extern "C" double sb_wcsToDouble(const char16_t *text) {
     }
     char *copy = zlv::plat_wideToNarrowDup(text, 1);
     // No copy, no number: the same not-a-number as the word "nan".
-    if (!copy) return fromBits(0x7FFFFFFFFFFFFFFF);
+    if (!copy) return fromBits(kNotANumberBits);
     double value = sb_ascToDouble(copy);
     zlv::plat_free(copy, nullptr);
     return value;
