@@ -38,9 +38,28 @@ int32_t scanTime(const char *text, TimeRecord *time);
 // A date, then from where it ended a time.
 int32_t scanTimestamp(const char *text, DateRecord *date, TimeRecord *time);
 
+// scanDate and scanTime by the table walk alone. The two scanners take a
+// hand-written path for the usual shapes first; the tests hold each equal
+// to its table walk.
+int32_t scanDateByTable(const char *text, DateRecord *date, const char **stop);
+int32_t scanTimeByTable(const char *text, TimeRecord *time);
+
 // Checks that text is a plain decimal number and measures it. Each result
 // pointer may be null; none is stored unless the status is ST_OK.
 // Returns ST_OK, ST_SYNTAX or ST_RANGE (an exponent outside -307 to 308).
-int32_t scanNumber(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits, int16_t *exponent);
+int32_t scanNumber(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
+                   int16_t *exponent);
+
+// scanNumber and, on ST_OK, the value sb_ascToDouble gives for the same
+// text (when value is not null), in one pass for the usual shapes: what the
+// text conversions to floating point want. Nothing is stored unless the
+// status is ST_OK.
+int32_t scanNumberValue(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
+                        int16_t *exponent, double *value);
+
+// scanNumber by the table walk alone. scanNumber takes a hand-written path
+// for the common shapes first; the tests hold the two equal.
+int32_t scanNumberByTable(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
+                          int16_t *exponent);
 
 }  // namespace zlv
