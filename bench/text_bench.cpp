@@ -148,9 +148,9 @@ void check(benchmark::State &state, double got, double want) {
 }
 
 template <typename T>
-T fieldOf(const ValueRecord &r) {
+T fieldOf(const ValueRecord &r, size_t at = 0) {
     T value;
-    std::memcpy(&value, r.data, sizeof value);
+    std::memcpy(&value, r.data + at, sizeof value);
     return value;
 }
 
@@ -235,10 +235,11 @@ void BM_FrontEnd_FixedCopy(benchmark::State &state) {
 // ---- Integers ----------------------------------------------------------------
 
 void BM_Integer_Convert(benchmark::State &state) {
-    viaConvert(state, integers(), TYPE_INTEGER, 4, fieldOf<int32_t>);
+    viaConvert(state, integers(), TYPE_INTEGER, 4, [](const ValueRecord &r) { return fieldOf<int32_t>(r); });
 }
 void BM_Integer_Handler(benchmark::State &state) {
-    viaHandler(state, integers(), zlv::textToInteger, 4, fieldOf<int32_t>);
+    viaHandler(state, integers(), zlv::textToInteger, 4,
+               [](const ValueRecord &r) { return fieldOf<int32_t>(r); });
 }
 void BM_Integer_Strtol(benchmark::State &state) {
     viaPeer(state, integers(), [&](const std::string &t) {
@@ -283,10 +284,12 @@ void BM_Bigint_FromChars(benchmark::State &state) {
 // ---- Doubles -------------------------------------------------------------------
 
 void BM_Double_Convert(benchmark::State &state) {
-    viaConvert(state, doubles(static_cast<int>(state.range(0))), TYPE_DOUBLE, 8, fieldOf<double>);
+    viaConvert(state, doubles(static_cast<int>(state.range(0))), TYPE_DOUBLE, 8,
+               [](const ValueRecord &r) { return fieldOf<double>(r); });
 }
 void BM_Double_Handler(benchmark::State &state) {
-    viaHandler(state, doubles(static_cast<int>(state.range(0))), zlv::textToDouble, 8, fieldOf<double>);
+    viaHandler(state, doubles(static_cast<int>(state.range(0))), zlv::textToDouble, 8,
+               [](const ValueRecord &r) { return fieldOf<double>(r); });
 }
 void BM_Double_Strtod(benchmark::State &state) {
     viaPeer(state, doubles(static_cast<int>(state.range(0))), [&](const std::string &t) {
@@ -306,12 +309,18 @@ void BM_Double_FromChars(benchmark::State &state) {
 
 // ---- Dates and timestamps ---------------------------------------------------------
 
-double dateSum(const DateRecord &d) { return d.year + d.month + d.day; }
-
-void BM_Date_Convert(benchmark::State &state) {
-    viaConvert(state, dates(), TYPE_DATE, 8,
-               [](const ValueRecord &r) { return dateSum(fieldOf<DateRecord>(r)); });
+// The fields of a DateRecord (and the TimeRecord after it) in the record's
+// data, each read in its own width as a caller reads them.
+double dateSum(const ValueRecord &r) {
+    return fieldOf<int32_t>(r) + fieldOf<uint16_t>(r, 4) + fieldOf<uint16_t>(r, 6);
 }
+double timeSum(const ValueRecord &r) {
+    return fieldOf<uint16_t>(r, 8) + fieldOf<uint16_t>(r, 10) + fieldOf<uint16_t>(r, 12) +
+           fieldOf<uint16_t>(r, 14);
+}
+
+void BM_Date_Convert(benchmark::State &state) { viaConvert(state, dates(), TYPE_DATE, 8, dateSum); }
+void BM_Date_Handler(benchmark::State &state) { viaHandler(state, dates(), zlv::textToDate, 8, dateSum); }
 void BM_Date_Sscanf(benchmark::State &state) {
     viaPeer(state, dates(), [&](const std::string &t) {
         int y, m, d;
@@ -321,10 +330,12 @@ void BM_Date_Sscanf(benchmark::State &state) {
 }
 
 void BM_Timestamp_Convert(benchmark::State &state) {
-    viaConvert(state, timestamps(), TYPE_TIMESTAMP, 16, [](const ValueRecord &r) {
-        TimestampRecord s = fieldOf<TimestampRecord>(r);
-        return dateSum(s.date) + s.time.hour + s.time.minute + s.time.second + s.time.fraction;
-    });
+    viaConvert(state, timestamps(), TYPE_TIMESTAMP, 16,
+               [](const ValueRecord &r) { return dateSum(r) + timeSum(r); });
+}
+void BM_Timestamp_Handler(benchmark::State &state) {
+    viaHandler(state, timestamps(), zlv::textToTimestamp, 16,
+               [](const ValueRecord &r) { return dateSum(r) + timeSum(r); });
 }
 void BM_Timestamp_Sscanf(benchmark::State &state) {
     viaPeer(state, timestamps(), [&](const std::string &t) {
@@ -349,8 +360,10 @@ BENCHMARK(BM_Double_Handler)->Arg(6)->Arg(17);
 BENCHMARK(BM_Double_Strtod)->Arg(6)->Arg(17);
 BENCHMARK(BM_Double_FromChars)->Arg(6)->Arg(17);
 BENCHMARK(BM_Date_Convert);
+BENCHMARK(BM_Date_Handler);
 BENCHMARK(BM_Date_Sscanf);
 BENCHMARK(BM_Timestamp_Convert);
+BENCHMARK(BM_Timestamp_Handler);
 BENCHMARK(BM_Timestamp_Sscanf);
 
 // ---- Cross-width text in pieces ------------------------------------------------------

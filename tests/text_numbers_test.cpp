@@ -295,46 +295,31 @@ TEST(TextToFloating, VeryLongTextsAreTruncated) {
     EXPECT_EQ(convert(big, TYPE_DOUBLE), floatingExpectation(ST_TRUNCATED, bytesOf(1.0)));
 }
 
-// ---- The quick forms agree with the number grammar ------------------------------
+// ---- The quick integer form agrees with the number grammar --------------------
 
-// Random texts over the grammar's characters: wherever a quick form takes a
-// text, the grammar gives the same verdict, counts and exponent (and, for
-// integers, no fraction digits and the value strtoll reads).
-TEST(TextQuickForms, AgreeWithTheNumberGrammar) {
+// Random texts over the grammar's characters: wherever the quick form takes a
+// text, the table walk accepts it without fraction digits, and strtoll reads
+// the same value.
+TEST(TextQuickInteger, AgreesWithTheTableWalk) {
     std::mt19937_64 rng(99);
     const char alphabet[] = "0123456789999+-.eE \tx";
-    long quickIntegers = 0, quickNumbers = 0;
+    long taken = 0;
     for (int i = 0; i < 500000; ++i) {
         std::string text;
         size_t length = rng() % 12;
         for (size_t k = 0; k < length; ++k) text += alphabet[rng() % (sizeof alphabet - 1)];
         if (i % 2)
             text = std::to_string(static_cast<int64_t>(rng())).substr(0, 1 + rng() % 20) + text.substr(0, 3);
-        SCOPED_TRACE("\"" + text + "\"");
-        int16_t sign = 0, exponent = 0;
-        uint16_t intDigits = 0, fracDigits = 0;
-        int32_t status = zlv::scanNumber(text.c_str(), &sign, &intDigits, &fracDigits, &exponent);
         int64_t value = 0;
-        if (zlv::readPlainInteger(text.c_str(), &value)) {
-            ++quickIntegers;
-            ASSERT_EQ(status, ST_OK);
-            ASSERT_EQ(fracDigits, 0);
-            ASSERT_EQ(value, std::strtoll(text.c_str(), nullptr, 10));
-        }
-        zlv::NumberShape shape{};
-        if (zlv::measurePlainNumber(text.c_str(), &shape)) {
-            ++quickNumbers;
-            ASSERT_EQ(shape.status, status);
-            if (status == ST_OK) {
-                ASSERT_EQ(shape.intDigits, intDigits);
-                ASSERT_EQ(shape.fracDigits, fracDigits);
-                ASSERT_EQ(shape.exponent, exponent);
-            }
-        }
+        if (!zlv::readPlainInteger(text.c_str(), &value)) continue;
+        ++taken;
+        SCOPED_TRACE("\"" + text + "\"");
+        uint16_t fracDigits = 99;
+        ASSERT_EQ(zlv::scanNumberByTable(text.c_str(), nullptr, nullptr, &fracDigits, nullptr), ST_OK);
+        ASSERT_EQ(fracDigits, 0);
+        ASSERT_EQ(value, std::strtoll(text.c_str(), nullptr, 10));
     }
-    // Both forms took a fair share of the texts.
-    EXPECT_GT(quickIntegers, 50000);
-    EXPECT_GT(quickNumbers, 80000);
+    EXPECT_GT(taken, 100000);  // the quick form took a fair share
 }
 
 }  // namespace

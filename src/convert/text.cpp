@@ -8,6 +8,7 @@
 // text is read up to its terminator; only the conversions to wide text and
 // to binary read the source's length, and never beyond it.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -19,7 +20,8 @@
 namespace zlv {
 namespace {
 
-static_assert(sizeof(DateRecord) == 8 && sizeof(TimeRecord) == 8 && sizeof(TimestampRecord) == 16);
+static_assert(sizeof(DateRecord) == 8 && sizeof(TimeRecord) == 8 && sizeof(TimestampRecord) == 16 &&
+              offsetof(TimestampRecord, time) == 8);
 
 bool isDigit(unsigned char c) { return static_cast<unsigned>(c) - '0' < 10; }
 // The blanks the number grammar lets stand before a number.
@@ -91,33 +93,28 @@ bool equalsWord(const char *text, const char *word) {
 
 // ---- Floating point -------------------------------------------------------
 
-// The grammar's verdict on number text with its digit counts and written
-// exponent. The counts are taken here, without limit, so that no number of
-// digits can make a long text look short.
-NumberShape measureNumber(const char *text) {
-    NumberShape shape{};
-    if (measurePlainNumber(text, &shape)) return shape;
-    int16_t exponent = 0;
-    shape.status = scanNumber(text, nullptr, nullptr, nullptr, &exponent);
-    if (shape.status != ST_OK) return shape;
-    shape.exponent = exponent;
-    const unsigned char *p = bytesOf(text);
-    while (isNumberBlank(*p)) ++p;
-    if (*p == '+' || *p == '-') ++p;
-    const unsigned char *digits = p;
-    while (isDigit(*p)) ++p;
-    shape.intDigits = static_cast<uint64_t>(p - digits);
-    if (*p == '.') {
-        digits = ++p;
-        while (isDigit(*p)) ++p;
-        shape.fracDigits = static_cast<uint64_t>(p - digits);
-    }
-    return shape;
+// Number text as a double: the grammar's verdict, the digits before and
+// after the point (every digit counts; the counts stop at 65535, more than
+// any target keeps), the exponent as written, and the value sb_ascToDouble
+// gives for the text.
+struct FloatingText {
+    int32_t status;
+    uint32_t digits;
+    int16_t exponent;
+    double value;
+};
+
+FloatingText readFloating(const char *text) {
+    FloatingText f{ST_OK, 0, 0, 0.0};
+    uint16_t intDigits = 0, fracDigits = 0;
+    f.status = scanNumberValue(text, nullptr, &intDigits, &fracDigits, &f.exponent, &f.value);
+    f.digits = static_cast<uint32_t>(intDigits) + fracDigits;
+    return f;
 }
 
 // What each floating target keeps: more digits than this are a truncation.
-constexpr uint64_t kRealDigits = 6;
-constexpr uint64_t kDoubleDigits = 15;
+constexpr uint32_t kRealDigits = 6;
+constexpr uint32_t kDoubleDigits = 15;
 // The exponents a real accepts as written.
 constexpr int32_t kRealMinExponent = -37;
 constexpr int32_t kRealMaxExponent = 38;
@@ -126,32 +123,67 @@ constexpr int32_t kRealMaxExponent = 38;
 // The unpacked record when the room is exactly its size, else the packed
 // form. A record the packing refuses (a time whose fraction the packed form
 // cannot hold) is not stored as another value: ST_BAD_DATETIME.
+//
+// The records are stored field by field, as the scanner wrote them, so that
+// no wide read of freshly written narrow fields stalls the store.
+
+static_assert(offsetof(DateRecord, month) == 4 && offsetof(DateRecord, day) == 6);
+static_assert(offsetof(TimeRecord, minute) == 2 && offsetof(TimeRecord, second) == 4 &&
+              offsetof(TimeRecord, fraction) == 6);
+
+void putDate(unsigned char *dst, const DateRecord &date) {
+    std::memcpy(dst, &date.year, 4);
+    std::memcpy(dst + 4, &date.month, 2);
+    std::memcpy(dst + 6, &date.day, 2);
+}
+
+void putTime(unsigned char *dst, const TimeRecord &time) {
+    std::memcpy(dst, &time.hour, 2);
+    std::memcpy(dst + 2, &time.minute, 2);
+    std::memcpy(dst + 4, &time.second, 2);
+    std::memcpy(dst + 6, &time.fraction, 2);
+}
+
+unsigned char *destination(ConvContext *ctx) { return static_cast<unsigned char *>(ctx->dst); }
 
 int32_t storeDate(ConvContext *ctx, const DateRecord &date) {
-    if (ctx->dstCap == sizeof date) return store(ctx, date);
+    if (ctx->dstCap == sizeof date) {
+        putDate(destination(ctx), date);
+        ctx->outLen = sizeof date;
+        return ST_OK;
+    }
     uint32_t packed = 0;
     if (base_packDate(&date, &packed) != 0) return ST_BAD_DATETIME;
     return store(ctx, packed);
 }
 
 int32_t storeTime(ConvContext *ctx, const TimeRecord &time) {
-    if (ctx->dstCap == sizeof time) return store(ctx, time);
+    if (ctx->dstCap == sizeof time) {
+        putTime(destination(ctx), time);
+        ctx->outLen = sizeof time;
+        return ST_OK;
+    }
     uint32_t packed = 0;
     if (base_packTime(&time, &packed) != 0) return ST_BAD_DATETIME;
     return store(ctx, packed);
 }
 
-int32_t storeTimestamp(ConvContext *ctx, const TimestampRecord &stamp) {
-    if (ctx->dstCap == sizeof stamp) return store(ctx, stamp);
+int32_t storeTimestamp(ConvContext *ctx, const DateRecord &date, const TimeRecord &time) {
+    if (ctx->dstCap == sizeof(TimestampRecord)) {
+        putDate(destination(ctx), date);
+        putTime(destination(ctx) + sizeof date, time);
+        ctx->outLen = sizeof(TimestampRecord);
+        return ST_OK;
+    }
     uint32_t packed[2] = {0, 0};  // the date, then the time
-    if (base_packDate(&stamp.date, &packed[0]) != 0 || base_packTime(&stamp.time, &packed[1]) != 0)
+    if (base_packDate(&date, &packed[0]) != 0 || base_packTime(&time, &packed[1]) != 0)
         return ST_BAD_DATETIME;
     return store(ctx, packed);
 }
 
 }  // namespace
 
-// ---- The quick forms of number reading --------------------------------------
+// ---- The quick form of integer reading --------------------------------------
 
 bool readPlainInteger(const char *text, int64_t *value) {
     const unsigned char *p = bytesOf(text);
@@ -160,41 +192,12 @@ bool readPlainInteger(const char *text, int64_t *value) {
     const unsigned char *digits = p;
     uint64_t magnitude = 0;
     // The sum wraps beyond 19 digits, and such texts are refused below.
-    for (unsigned digit; (digit = static_cast<unsigned>(*p) - '0') < 10; ++p) magnitude = magnitude * 10 + digit;
+    for (unsigned digit; (digit = static_cast<unsigned>(*p) - '0') < 10; ++p)
+        magnitude = magnitude * 10 + digit;
     if (*p != 0 || p == digits || p - digits > 19) return false;
-    if (magnitude > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0)) return false;
+    if (magnitude > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0))
+        return false;
     *value = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
-    return true;
-}
-
-bool measurePlainNumber(const char *text, NumberShape *shape) {
-    const unsigned char *p = bytesOf(text);
-    if (*p == '+' || *p == '-') ++p;
-    const unsigned char *digits = p;
-    while (isDigit(*p)) ++p;
-    uint64_t intDigits = static_cast<uint64_t>(p - digits);
-    uint64_t fracDigits = 0;
-    if (*p == '.') {
-        digits = ++p;
-        while (isDigit(*p)) ++p;
-        fracDigits = static_cast<uint64_t>(p - digits);
-    }
-    if (intDigits + fracDigits == 0) return false;
-    int32_t exponent = 0;
-    if ((*p | 0x20) == 'e') {
-        ++p;
-        bool negative = *p == '-';
-        if (negative || *p == '+') ++p;
-        digits = p;
-        for (; isDigit(*p) && p - digits < 5; ++p) exponent = exponent * 10 + (*p - '0');
-        if (p == digits || p - digits > 4) return false;
-        if (negative) exponent = -exponent;
-    }
-    if (*p != 0) return false;
-    shape->status = exponent < -307 || exponent > 308 ? ST_RANGE : ST_OK;
-    shape->intDigits = intDigits;
-    shape->fracDigits = fracDigits;
-    shape->exponent = exponent;
     return true;
 }
 
@@ -237,24 +240,21 @@ int32_t textToBigint(ConvContext *ctx) { return textToIntegerOf<int64_t>(ctx); }
 // a double and rounded to single. A value too large for any single (it would
 // round to an infinity) is ST_RANGE rather than an infinity.
 int32_t textToReal(ConvContext *ctx) {
-    const char *text = sourceText(ctx);
-    NumberShape shape = measureNumber(text);
-    if (shape.status != ST_OK) return shape.status;
-    if (shape.exponent < kRealMinExponent || shape.exponent > kRealMaxExponent) return ST_RANGE;
-    float value = static_cast<float>(sb_ascToDouble(text));
+    FloatingText f = readFloating(sourceText(ctx));
+    if (f.status != ST_OK) return f.status;
+    if (f.exponent < kRealMinExponent || f.exponent > kRealMaxExponent) return ST_RANGE;
+    float value = static_cast<float>(f.value);
     if (std::isinf(value)) return ST_RANGE;
-    return store(ctx, value, shape.intDigits + shape.fracDigits > kRealDigits ? ST_TRUNCATED : ST_OK);
+    return store(ctx, value, f.digits > kRealDigits ? ST_TRUNCATED : ST_OK);
 }
 
 // Code 16. A value beyond the double range (it reads as an infinity) is
 // ST_RANGE rather than an infinity.
 int32_t textToDouble(ConvContext *ctx) {
-    const char *text = sourceText(ctx);
-    NumberShape shape = measureNumber(text);
-    if (shape.status != ST_OK) return shape.status;
-    double value = sb_ascToDouble(text);
-    if (std::isinf(value)) return ST_RANGE;
-    return store(ctx, value, shape.intDigits + shape.fracDigits > kDoubleDigits ? ST_TRUNCATED : ST_OK);
+    FloatingText f = readFloating(sourceText(ctx));
+    if (f.status != ST_OK) return f.status;
+    if (std::isinf(f.value)) return ST_RANGE;
+    return store(ctx, f.value, f.digits > kDoubleDigits ? ST_TRUNCATED : ST_OK);
 }
 
 // Codes 18 to 20. What follows the part the scanner reads is not examined.
@@ -274,9 +274,10 @@ int32_t textToTime(ConvContext *ctx) {
 }
 
 int32_t textToTimestamp(ConvContext *ctx) {
-    TimestampRecord stamp;
-    int32_t status = scanTimestamp(sourceText(ctx), &stamp.date, &stamp.time);
-    return status == ST_OK ? storeTimestamp(ctx, stamp) : status;
+    DateRecord date;
+    TimeRecord time;
+    int32_t status = scanTimestamp(sourceText(ctx), &date, &time);
+    return status == ST_OK ? storeTimestamp(ctx, date, time) : status;
 }
 
 // Code 21: the text has srcLen - 1 characters before its terminator.

@@ -1,7 +1,7 @@
 // What the narrow-text and wide-text conversions share: the delivery of text
 // piece by piece into text of the other width, the decoding of hexadecimal
-// text into bytes, and the quick forms of number reading (declared here so
-// that the tests can hold them against the number grammar).
+// text into bytes, and the quick form of integer reading (declared here so
+// that the tests can hold it against the number grammar).
 #pragma once
 
 #include <cstdint>
@@ -173,26 +173,12 @@ int32_t decodeHexText(ConvContext *ctx, const Unit *text, uint32_t chars) {
 }
 
 // ---- Numbers --------------------------------------------------------------
-//
-// The quick forms take the common shapes of number text in one pass and say
-// false for any other text, which then goes through the number grammar. On
-// every text they take they agree with the grammar's verdict and counts.
 
-// An optional sign and 1 to 19 digits, then the end of the text, with a value
-// inside the signed 64-bit range.
+// The common shape of integer text in one pass: an optional sign and 1 to 19
+// digits, then the end of the text, with a value inside the signed 64-bit
+// range; false for any other text, which then goes through the number
+// grammar. The grammar accepts every text taken here, without fraction
+// digits.
 bool readPlainInteger(const char *text, int64_t *value);
-
-// What the number grammar reports of a text, counted without limit.
-struct NumberShape {
-    int32_t status;       // ST_OK or ST_RANGE (an exponent outside -307 to 308)
-    uint64_t intDigits;   // digits before the decimal point
-    uint64_t fracDigits;  // digits after it
-    int32_t exponent;     // as written (ST_OK only)
-};
-
-// An optional sign, at least one digit before or after an optional decimal
-// point, and optionally e or E, an optional sign and 1 to 4 digits; then the
-// end of the text.
-bool measurePlainNumber(const char *text, NumberShape *shape);
 
 }  // namespace zlv
