@@ -44,9 +44,8 @@ int32_t store(ConvContext *ctx, const T &value, int32_t status = ST_OK) {
 // Reads text that the number grammar accepted as a signed 64-bit integer:
 // the leading blanks, one sign, then the digits up to the first other
 // character (a decimal point and an exponent are not part of the value).
-// *fraction says whether digits follow a decimal point. False when the
-// integer part lies outside the signed 64-bit range.
-bool readIntegerPart(const char *text, int64_t *value, bool *fraction) {
+// False when the integer part lies outside the signed 64-bit range.
+bool readIntegerPart(const char *text, int64_t *value) {
     const unsigned char *p = bytesOf(text);
     while (isNumberBlank(*p)) ++p;
     bool negative = *p == '-';
@@ -58,7 +57,6 @@ bool readIntegerPart(const char *text, int64_t *value, bool *fraction) {
         if (magnitude > (limit - digit) / 10) return false;
         magnitude = magnitude * 10 + digit;
     }
-    *fraction = *p == '.' && isDigit(p[1]);
     *value = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
     return true;
 }
@@ -68,11 +66,11 @@ bool readIntegerPart(const char *text, int64_t *value, bool *fraction) {
 // an integer part beyond 64 bits) with nothing stored.
 int32_t readInteger(const char *text, int64_t *value) {
     if (readPlainInteger(text, value)) return ST_OK;
-    int32_t status = scanNumber(text, nullptr, nullptr, nullptr, nullptr);
+    uint16_t fracDigits = 0;
+    int32_t status = scanNumber(text, nullptr, nullptr, &fracDigits, nullptr);
     if (status != ST_OK) return status;
-    bool fraction = false;
-    if (!readIntegerPart(text, value, &fraction)) return ST_RANGE;
-    return fraction ? ST_TRUNCATED : ST_OK;
+    if (!readIntegerPart(text, value)) return ST_RANGE;
+    return fracDigits != 0 ? ST_TRUNCATED : ST_OK;
 }
 
 template <typename T>
