@@ -198,12 +198,17 @@ SB_API int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetType, 
                               void *memCtx);
 
 /* Reads a floating-point number from zero-terminated text. The whole texts
- * "nan", "+inf", "inf" and "-inf" (in any case) give a quiet NaN and the
- * infinities; any other text is read as the C library's atof reads it in the
- * C locale, whatever the process locale. */
+ * "nan", "+inf", "inf" and "-inf" (in any case, nothing around them) give
+ * the NaN with bits 0x7FFFFFFFFFFFFFFF and the infinities; any other text is
+ * read as the C library's atof reads it in the C locale (leading white
+ * space, trailing text, hexadecimal, "infinity", "nan(...)"), with "." as
+ * the decimal point whatever the process locale. */
 SB_API double sb_ascToDouble(const char *text);
 
-/* sb_ascToDouble for zero-terminated wide text. */
+/* sb_ascToDouble for zero-terminated wide text: each unit up to 0xFF reads as
+ * that ISO-8859-1 character, any other unit as '?'. A text too long for the
+ * stack is narrowed into a heap copy; when no copy can be had the result is
+ * the not-a-number that "nan" gives (bits 0x7FFFFFFFFFFFFFFF). */
 SB_API double sb_wcsToDouble(const char16_t *text);
 
 /* ST_OK when year >= 1, month is 1 to 12 and day is 1 to 31, else

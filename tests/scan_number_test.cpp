@@ -3,7 +3,10 @@
 // proof that the hand-written path agrees with the table walk.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -159,6 +162,42 @@ TEST(ScanNumber, FastPathMatchesTableOnRandomTexts) {
         for (size_t k = 0; k < length; ++k) text += pieces[rng() % (sizeof pieces - 1)];
         expectSameNumber(text);
         if (HasFailure()) return;
+    }
+}
+
+// Every prefix of some well-formed texts, each in a block of exactly its
+// size: under the address sanitizer any read past a terminator fails.
+TEST(ScanBounds, NoScannerReadsPastTheTerminator) {
+    const char *texts[] = {"timestamp '2021-03-07 10:20:30.125'",
+                           "@ \"2021-3-7\"",
+                           " '1:02:03.4.5'",
+                           "  -12.5e-3",
+                           "+.5E+7",
+                           "0x1.8p3",
+                           "infinity",
+                           "nan(12)",
+                           "-inf",
+                           "1e999x"};
+    for (const char *text : texts) {
+        size_t length = std::strlen(text);
+        for (size_t n = 0; n <= length; ++n) {
+            std::unique_ptr<char[]> block(new char[n + 1]);
+            std::memcpy(block.get(), text, n);
+            block[n] = 0;
+            const char *t = block.get();
+            DateRecord d;
+            TimeRecord tm;
+            double value;
+            zlv::scanDate(t, &d, nullptr);
+            zlv::scanDateByTable(t, &d, nullptr);
+            zlv::scanTime(t, &tm);
+            zlv::scanTimeByTable(t, &tm);
+            zlv::scanTimestamp(t, &d, &tm);
+            zlv::scanNumber(t, nullptr, nullptr, nullptr, nullptr);
+            zlv::scanNumberByTable(t, nullptr, nullptr, nullptr, nullptr);
+            zlv::scanNumberValue(t, nullptr, nullptr, nullptr, nullptr, &value);
+            EXPECT_EQ(std::isnan(sb_ascToDouble(t)), std::isnan(std::strtod(t, nullptr)));
+        }
     }
 }
 
