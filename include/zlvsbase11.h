@@ -239,6 +239,11 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  * the bytes that remain and the status is ST_TRUNCATED (ST_NO_DATA once all
  * was delivered).
  *
+ * Narrow text read as wide text counts its offset in characters, wide text
+ * read as narrow text in bytes of the wide source. Hexadecimal text read into
+ * a binary target comes piece by piece too: the offset counts the bytes
+ * decoded so far and *lengthOut receives the bytes of this piece.
+ *
  * Caller contract for fixed-size targets: they receive their full width
  * whatever dstCap says (except in the raw copies of code 4, which check
  * dstCap as for sb_zsqlConvert), so dst must hold sb_zsqlTypeLength(targetType)
@@ -272,12 +277,17 @@ SB_API int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetType, 
                               void *memCtx);
 
 /* Reads a floating-point number from zero-terminated text. The whole texts
- * "nan", "+inf", "inf" and "-inf" (in any case) give a quiet NaN and the
- * infinities; any other text is read as the C library's atof reads it in the
- * C locale, whatever the process locale. */
+ * "nan", "+inf", "inf" and "-inf" (in any case, nothing around them) give
+ * the NaN with bits 0x7FFFFFFFFFFFFFFF and the infinities; any other text is
+ * read as the C library's atof reads it in the C locale (leading white
+ * space, trailing text, hexadecimal, "infinity", "nan(...)"), with "." as
+ * the decimal point whatever the process locale. */
 SB_API double sb_ascToDouble(const char *text);
 
-/* sb_ascToDouble for zero-terminated wide text. */
+/* sb_ascToDouble for zero-terminated wide text: each unit up to 0xFF reads as
+ * that ISO-8859-1 character, any other unit as '?'. A text too long for the
+ * stack is narrowed into a heap copy; when no copy can be had the result is
+ * the not-a-number that "nan" gives (bits 0x7FFFFFFFFFFFFFFF). */
 SB_API double sb_wcsToDouble(const char16_t *text);
 
 /* ST_OK when year >= 1, month is 1 to 12 and day is 1 to 31, else
