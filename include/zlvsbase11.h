@@ -7,6 +7,21 @@
  * arguments only and returns before anything else happens, so any number of
  * threads may call it at once on different records and buffers.
  *
+ * Ownership. The caller owns every record and buffer it passes. The library
+ * reads and writes them only during the call, keeps no pointer to them
+ * afterwards, never frees them, and never writes a source record. Memory a
+ * conversion needs for itself comes from the engine's heap (memCtx is handed
+ * to it unchanged) and is released before the call returns.
+ *
+ * Character sets. Narrow text is ISO-8859-1, one byte a character, ended by
+ * a zero byte; wide text is UTF-16 code units (char16_t), ended by a zero
+ * unit. A narrow byte widens to the unit of the same value; a wide unit above
+ * 0xFF (a surrogate included) narrows to '?'. One character is one byte or
+ * one unit either way, so lengths and offsets convert by a factor of two.
+ *
+ * Statuses. Every function that can fail returns one of the ST_* codes
+ * below. Only ST_OK and ST_TRUNCATED are successes.
+ *
  * This header compiles as C99 and as C++.
  */
 #ifndef ZLVSBASE11_H
@@ -63,6 +78,12 @@ extern "C" {
  * status a conversion writes nothing back (the destination record's fields,
  * or the caller's length and offset, keep their values), although bytes at
  * the destination itself may have been partly written.
+ *
+ * ST_TRUNCATED is a success that delivered less than the whole value: more
+ * of a long value remains to be read, fraction digits were dropped, more
+ * digits were given than a floating target keeps, or a binary target or a
+ * formatted value was cut. ST_RIGHT_TRUNC is a failure: a fixed-size value
+ * met too small a room, or text too small a text destination.
  * ------------------------------------------------------------------------ */
 #define ST_OK 0            /* success */
 #define ST_TRUNCATED 1     /* success, but less than the whole value */
@@ -71,13 +92,14 @@ extern "C" {
 #define ST_NO_MEMORY 18    /* a temporary buffer could not be allocated */
 #define ST_BAD_HEX 20      /* odd length or non-hex digit for a binary */
 #define ST_SYNTAX 21       /* text outside the date, time or number grammar */
-#define ST_BAD_ARG 28      /* missing argument, bad date format code */
+#define ST_BAD_ARG 28      /* missing record or buffer, bad date format code */
 #define ST_RANGE 54        /* number outside the target's range */
 #define ST_RIGHT_TRUNC 55  /* result does not fit its destination */
 #define ST_NO_CONV 63      /* the two types have no conversion */
 #define ST_BAD_ESCAPE 68   /* malformed escape clause in statement text */
 
-/* Date field orders for text results. */
+/* Date field orders for dates and timestamps written as text. Any other
+ * code makes such a conversion fail with ST_BAD_ARG. */
 #define DATEFMT_MDY 1
 #define DATEFMT_YMD 2
 #define DATEFMT_DMY 3
@@ -97,7 +119,8 @@ extern "C" {
  *            lie packed, or unpacked (DateRecord, TimeRecord,
  *            TimestampRecord) when length is 8 (16 for a timestamp).
  *
- * The record is 28 bytes with data at offset 12.
+ * The record is 28 bytes with data at offset 12, so a pointer or a value in
+ * data is read and written with memcpy, never through a cast pointer.
  */
 typedef struct ValueRecord {
     int32_t type;
@@ -125,12 +148,16 @@ typedef struct TimestampRecord {
 } TimestampRecord;
 
 /*
- * Packed forms, as the engine stores them in a ValueRecord of length 0:
+ * Packed forms, as the engine stores them in a ValueRecord of length 0. Each
+ * is a uint32_t in the machine's byte order, copied into data with memcpy:
  *
  *   PackedDate (4 bytes)  bits 31..9 year (1 to 8388607), 8..5 month, 4..0 day
  *   PackedTime (4 bytes)  bits 31..27 hour, 26..21 minute, 20..15 second,
  *                         14..0 fraction (0 to 32767)
- *   timestamp  (8 bytes)  the PackedDate, then the PackedTime
+ *   timestamp  (8 bytes)  the PackedDate in bytes 0 to 3, then the PackedTime
+ *
+ * For example 2024-03-07 packs as 2024 << 9 | 3 << 5 | 7 = 0x000FD067, and
+ * 10:20:30 with fraction 5 as 10 << 27 | 20 << 21 | 30 << 15 | 5 = 0x528F0005.
  *
  * Packed dates and packed times each compare as unsigned numbers in
  * chronological order. A time whose fraction exceeds 32767 has no packed
@@ -143,63 +170,124 @@ typedef struct TimestampRecord {
 SB_API uint16_t sb_zsqlTypeLength(int32_t type);
 
 /* The conversion code (1 to 184) from sourceType to targetType, or 0 when
- * the pair has no conversion. Note the order: target first. */
+ * the pair has no conversion. Note the order: target first. The code names
+ * the conversion that both front ends run for the pair; types that are
+ * stored alike (char, varchar and longvarchar, for one) share their codes. */
 SB_API uint8_t sb_getConvCode(int32_t targetType, int32_t sourceType);
 
 /*
- * Converts srcRecord into dstRecord as targetType.
+ * Converts srcRecord into dstRecord as targetType (the engine's SQL layer).
  *
- * For a text or binary target the caller first stores a pointer to its
- * buffer of dstCap bytes in dstRecord->data; for every other target the
- * value is written into dstRecord->data itself. Fixed-size targets receive
- * their full width (up to 16 bytes) whatever dstCap says; for dates, times
- * and timestamps dstCap chooses the form: 8 (16 for a timestamp) gives the
- * unpacked record, any other value the packed form.
+ * dstRecord   the destination record. For a text or binary target the
+ *             caller first stores in dstRecord->data a pointer to its buffer
+ *             of dstCap bytes; for every other target the value is written
+ *             into dstRecord->data itself.
+ * srcRecord   the source record, read only.
+ * targetType  the result's type code.
+ * dstCap      the room at the destination in bytes. A target that lies in
+ *             the record gets at most its 16 data bytes whatever dstCap says.
+ * dateFormat  DATEFMT_* for dates and timestamps written as text.
+ * dateSep     the byte written between the fields of such a date.
+ * memCtx      opaque; handed unchanged to the engine's heap. May be null.
+ *
+ * Fixed-size targets receive their full width (up to 16 bytes) whatever
+ * dstCap says, except in the raw copies (conversion code 4: a boolean or
+ * number to its own class, and the moves between binary and fixed-size
+ * values), which copy the source's bytes only when dstCap holds them and
+ * answer ST_RIGHT_TRUNC otherwise. When text (narrow or wide) becomes a
+ * date, time or timestamp, dstCap chooses the form: exactly 8 (16 for a
+ * timestamp) gives the unpacked record, any other value the packed form.
+ * Conversions between dates, times and timestamps always produce the packed
+ * form.
  *
  * On ST_OK or ST_TRUNCATED the record is completed: type = targetType,
  * length = 0 for the fixed-size types 7 to 18, else the result length,
  * truncated = 1 for ST_TRUNCATED. Long text and binary values deliver their
- * first piece only. On every other status the record's fields keep their
- * values.
+ * first piece only (read them with sb_zdbcConvert to get the rest). On every
+ * other status the record's fields keep their values.
  *
  * Returns ST_BAD_ARG when a record is missing, or when a text or binary
  * target has no buffer although dstCap is not 0; ST_NO_CONV when the types
- * have no conversion; otherwise the conversion's status.
+ * have no conversion (sb_getConvCode answers 0); otherwise the conversion's
+ * status.
  */
 SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcRecord, int32_t targetType,
                               uint32_t dstCap, int32_t dateFormat, char dateSep, void *memCtx);
 
 /*
- * Converts srcRecord into the application buffer dst of dstCap bytes.
+ * Converts srcRecord into the application buffer dst of dstCap bytes (the
+ * engine's client-API layer).
  *
+ * srcRecord   the source record, read only; never written.
+ * targetType  the result's type code.
+ * dst         the caller's buffer. It may be null only for a length query
+ *             (a text or binary target with dstCap 0); otherwise a null dst
+ *             gives ST_BAD_ARG.
+ * dstCap      its size in bytes.
  * lengthOut   optional; receives the result length in bytes.
- * offsetInOut optional; in: where a piecewise read goes on (a negative value
- *             reads from the start); out: where the next piece begins. Pass
- *             back what the previous call returned.
+ * offsetInOut optional; in: where a piecewise read goes on (a negative value,
+ *             or no pointer, reads from the start); out: where the next piece
+ *             begins. The offset is the library's own bookkeeping: pass back
+ *             unchanged what the previous call returned, and start a new read
+ *             at 0.
+ * dateFormat, dateSep, memCtx  as for sb_zsqlConvert.
  *
  * Long text and binary values are read piece by piece: ST_TRUNCATED says more
  * remains, ST_OK that this piece was the last, and a further call returns
  * ST_NO_DATA. A text target with dstCap 0 (a wide one with dstCap below 2) is
  * a length query: nothing is written, the offset stays, *lengthOut receives
  * the bytes that remain and the status is ST_TRUNCATED (ST_NO_DATA once all
- * was delivered). dst may be null only for such a query (dstCap 0).
+ * was delivered).
  *
- * Fixed-size targets receive their full width whatever dstCap says (except
- * the raw copy between binary and fixed-size values, which checks dstCap).
+ * Narrow text read as wide text counts its offset in characters, wide text
+ * read as narrow text in bytes of the wide source. Hexadecimal text read into
+ * a binary target comes piece by piece too: the offset counts the bytes
+ * decoded so far and *lengthOut receives the bytes of this piece.
+ *
+ * Caller contract for fixed-size targets: they receive their full width
+ * whatever dstCap says (except in the raw copies of code 4, which check
+ * dstCap as for sb_zsqlConvert), so dst must hold sb_zsqlTypeLength(targetType)
+ * bytes, 8 for an unpacked date or time and 16 for an unpacked timestamp.
+ * The form of a date, time or timestamp result is chosen by dstCap as for
+ * sb_zsqlConvert, and *lengthOut tells which was written (4 or 8 for a date
+ * or a time, 8 or 16 for a timestamp).
+ *
+ * A binary value read as text is "0x" and two upper-case hexadecimal digits
+ * a byte, every piece beginning with "0x"; *lengthOut is the length of the
+ * whole text still to deliver (narrow, without the terminator) or of this
+ * piece's wide text with its terminator. A destination too small for "0x"
+ * and a terminator (fewer than 3 bytes, or 3 wide units) is a length query:
+ * *lengthOut is the length of a piece holding all of the rest. An offset
+ * past the value gives ST_NO_DATA.
+ *
+ * Dates, times and timestamps are written whole or refused with
+ * ST_RIGHT_TRUNC when the text does not fit, the destination then holding
+ * as much as fits (an empty text for a narrow timestamp text of fewer than
+ * 20 characters); a narrow timestamp text of 20 characters or more is cut
+ * and gives ST_TRUNCATED. dateSep stands between the date fields as given;
+ * a dateSep of 0 ends the text after the first date field.
+ *
  * On any status but ST_OK and ST_TRUNCATED neither *lengthOut nor
- * *offsetInOut is written. The source record is never written.
+ * *offsetInOut is written. Returns ST_BAD_ARG when srcRecord is missing or
+ * dst is missing where it is needed, ST_NO_CONV when the types have no
+ * conversion, otherwise the conversion's status.
  */
 SB_API int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetType, void *dst, uint32_t dstCap,
                               uint32_t *lengthOut, int32_t *offsetInOut, int32_t dateFormat, char dateSep,
                               void *memCtx);
 
 /* Reads a floating-point number from zero-terminated text. The whole texts
- * "nan", "+inf", "inf" and "-inf" (in any case) give a quiet NaN and the
- * infinities; any other text is read as the C library's atof reads it in the
- * C locale, whatever the process locale. */
+ * "nan", "+inf", "inf" and "-inf" (in any case, nothing around them) give
+ * the NaN with bits 0x7FFFFFFFFFFFFFFF and the infinities; any other text is
+ * read as the C library's atof reads it in the C locale (leading white
+ * space, trailing text, hexadecimal, "infinity", "nan(...)"), with "." as
+ * the decimal point whatever the process locale. */
 SB_API double sb_ascToDouble(const char *text);
 
-/* sb_ascToDouble for zero-terminated wide text. */
+/* sb_ascToDouble for zero-terminated wide text: each unit up to 0xFF reads as
+ * that ISO-8859-1 character, any other unit as '?'. A text too long for the
+ * stack is narrowed into a heap copy; when no copy can be had the result is
+ * the not-a-number that "nan" gives (bits 0x7FFFFFFFFFFFFFFF). */
 SB_API double sb_wcsToDouble(const char16_t *text);
 
 /* ST_OK when year >= 1, month is 1 to 12 and day is 1 to 31, else
@@ -214,11 +302,33 @@ SB_API int32_t sb_checkTime(const TimeRecord *time);
  * Rewrites the escape clauses of a client statement into native SQL.
  *
  * text        the statement, zero-terminated.
- * buffer      receives the output, bufferSize bytes.
- * lengthOut   optional; receives the reported length on success.
+ * buffer      receives the output, written from its start.
+ * bufferSize  the size of buffer in bytes; at least 1.
+ * lengthOut   optional; receives the reported length on ST_OK.
  *
- * Returns ST_OK or ST_BAD_ESCAPE (the buffer then holds what was produced so
- * far, without a terminator), or ST_BAD_ARG when text or buffer is missing.
+ * Braced date, time and timestamp clauses become literals marked with an at
+ * sign ({d '2024-03-07'} becomes @'2024-03-07'), fn and oj clauses lose
+ * their keyword, call and escape clauses keep theirs; the long form that
+ * opens with --(* and a vendor and product prefix and closes with *)-- is
+ * read like a braced clause. Quoted parts are copied untouched, and so is
+ * everything else, a lone trailing - included.
+ *
+ * On ST_OK the output carries the text's own terminating zero byte (two of
+ * them after an unfinished c_data construct) and then one more, and the
+ * reported length counts them all: "abc" gives "abc\0\0" and 5. An output
+ * that does not fit is cut: the buffer's last byte becomes a zero byte and
+ * the reported length is bufferSize - 1. Outputs of any length are handled;
+ * nothing is ever written past buffer + bufferSize - 1.
+ *
+ * Returns
+ *   ST_OK          the output is in the buffer, whole or cut.
+ *   ST_BAD_ESCAPE  a malformed escape clause, or the text ends inside a
+ *                  quoted part, a clause or a long-form prefix; the buffer
+ *                  holds what was produced before that (as far as it fits),
+ *                  without a terminator, and *lengthOut is not written.
+ *   ST_BAD_ARG     text or buffer is missing, or bufferSize is 0, which
+ *                  leaves no room even for the terminator; nothing is
+ *                  written.
  */
 SB_API int32_t sb_zdbcNative(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut);
 

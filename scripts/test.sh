@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the library twice, a release build and an AddressSanitizer +
-# UndefinedBehaviorSanitizer build, and runs every test in both.
+# UndefinedBehaviorSanitizer build, and runs every test in both; then
+# installs it into a temporary prefix and builds C programs against it.
+# ZLV_JOBS limits the parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-jobs=$(nproc)
+jobs=${ZLV_JOBS:-$(nproc)}
+export ZLV_JOBS=$jobs
 
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
@@ -13,5 +16,6 @@ build() {  # build DIR [cmake options...]
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }
 
-build build/release -DCMAKE_BUILD_TYPE=Release
-build build/asan -DCMAKE_BUILD_TYPE=Debug -DZLV_SANITIZE=address,undefined
+build build/release -DCMAKE_BUILD_TYPE=Release -DZLV_BUILD_TESTS=ON
+build build/asan -DCMAKE_BUILD_TYPE=Debug -DZLV_BUILD_TESTS=ON -DZLV_SANITIZE=address,undefined
+tests/install/check_install.sh build/install-check

@@ -68,8 +68,9 @@ TEST(CopyNarrowText, EmptyTextNeverEnds) {
 TEST(CopyNarrowText, OneByteBufferDeliversByteByByte) {
     std::string text = "ab";
     ValueRecord src = testutil::textRecord(text);
-    expectPieces(src, TYPE_CHAR, 1,
-                 {{ST_OK, "a", 2, 1}, {ST_OK, "b", 2, 2}, {ST_OK, S("\0", 1), 2, 3}, {ST_NO_DATA, "\xEE", 0, 0}});
+    expectPieces(
+        src, TYPE_CHAR, 1,
+        {{ST_OK, "a", 2, 1}, {ST_OK, "b", 2, 2}, {ST_OK, S("\0", 1), 2, 3}, {ST_NO_DATA, "\xEE", 0, 0}});
 }
 
 TEST(CopyNarrowText, ZeroCapacityIsALengthQuery) {
@@ -106,8 +107,9 @@ TEST(CopyNarrowText, StopsAtAnEarlyTerminatorAndPadsWithZeros) {
 TEST(CopyWideText, ThreeCharactersInSixBytes) {
     std::u16string text = u"abc";
     ValueRecord src = testutil::wideRecord(text);
-    expectPieces(src, TYPE_WCHAR, 6,
-                 {{ST_TRUNCATED, S("a\0b\0\0\0", 6), 8, 4}, {ST_OK, S("c\0\0\0", 4), 4, 6}, {ST_NO_DATA, "", 0, 0}});
+    expectPieces(
+        src, TYPE_WCHAR, 6,
+        {{ST_TRUNCATED, S("a\0b\0\0\0", 6), 8, 4}, {ST_OK, S("c\0\0\0", 4), 4, 6}, {ST_NO_DATA, "", 0, 0}});
 }
 
 TEST(CopyWideText, TwoByteBufferDeliversUnitByUnit) {
@@ -178,8 +180,9 @@ TEST(CopyFixed, WholeValueOrNothing) {
     for (Case c : {Case{4, ST_RIGHT_TRUNC}, Case{7, ST_RIGHT_TRUNC}, Case{8, ST_OK}, Case{12, ST_OK}}) {
         GuardedBuffer buffer(c.cap);
         uint32_t length = 0;
-        EXPECT_EQ(sb_zdbcConvert(&src, TYPE_VARBINARY, buffer.data(), c.cap, &length, nullptr, 2, '-', nullptr),
-                  c.status);
+        EXPECT_EQ(
+            sb_zdbcConvert(&src, TYPE_VARBINARY, buffer.data(), c.cap, &length, nullptr, 2, '-', nullptr),
+            c.status);
         EXPECT_TRUE(buffer.guardIntact());
         if (c.status == ST_OK) {
             EXPECT_EQ(length, 8u);

@@ -25,7 +25,8 @@ TEST(FrontEnds, TypesWithoutConversionFromBothFrontEnds) {
         dst.type = 1234;
         char buffer[16];
         EXPECT_EQ(sb_zsqlConvert(&dst, &src, TYPE_INTEGER, 4, 2, '-', nullptr), ST_NO_CONV);
-        EXPECT_EQ(sb_zdbcConvert(&src, TYPE_INTEGER, buffer, 4, nullptr, nullptr, 2, '-', nullptr), ST_NO_CONV);
+        EXPECT_EQ(sb_zdbcConvert(&src, TYPE_INTEGER, buffer, 4, nullptr, nullptr, 2, '-', nullptr),
+                  ST_NO_CONV);
         ValueRecord good = testutil::valueRecord<int32_t>(TYPE_INTEGER, 5);
         EXPECT_EQ(sb_zsqlConvert(&dst, &good, odd, 4, 2, '-', nullptr), ST_NO_CONV);
         EXPECT_EQ(sb_zdbcConvert(&good, odd, buffer, 4, nullptr, nullptr, 2, '-', nullptr), ST_NO_CONV);
@@ -125,7 +126,8 @@ TEST(ZdbcConvert, IntegerOfLengthZeroToBinaryTakesItsFixedLength) {
     ValueRecord src = testutil::valueRecord<int32_t>(TYPE_INTEGER, 0x04030201);
     GuardedBuffer buffer(100);
     uint32_t length = 0;
-    ASSERT_EQ(sb_zdbcConvert(&src, TYPE_BINARY, buffer.data(), 100, &length, nullptr, 2, '-', nullptr), ST_OK);
+    ASSERT_EQ(sb_zdbcConvert(&src, TYPE_BINARY, buffer.data(), 100, &length, nullptr, 2, '-', nullptr),
+              ST_OK);
     EXPECT_EQ(length, 4u);
     EXPECT_EQ(buffer.bytes(5), std::string("\x01\x02\x03\x04\xEE", 5));
 }

@@ -1,10 +1,159 @@
-// Conversions from binary.
-// Not yet written: every handler answers ST_NO_CONV.
+// Conversions from binary: the value as "0x" and two upper-case hexadecimal
+// digits a byte, narrow or wide, piece by piece.
+//
+// Every piece is a text of its own: "0x", the digits of as many source
+// bytes as fit, a terminator. The offset counts the source bytes delivered
+// so far; the caller hands it back for the next piece.
+//
+//   call                          status        offset     outLen (narrow / wide)
+//   offset past the value, or     ST_NO_DATA    unchanged  unchanged
+//     nothing left after a piece
+//   room for fewer than 3 chars   ST_TRUNCATED  unchanged  2r + 2 / 4r + 6
+//   rest fits (r <= room)         ST_OK         + r        2r + 2 / 4r + 6
+//   rest does not fit             ST_TRUNCATED  + room     2r + 2 / 4 room + 6
+//
+// where r is what remains of the value at the start of the call and room is
+// (characters the destination holds - 3) / 2 source bytes. The narrow outLen
+// is the whole text still to deliver (prefix, no terminator); the wide one
+// is the bytes of this piece's wide text with its terminator. A destination
+// too small for any text writes nothing and reports the length a piece with
+// all of the rest would need (a length query). An empty value gives "0x".
+#include <bit>
+#include <cstring>
+
 #include "core/handlers.h"
+#include "platform/platform.h"
 
 namespace zlv {
+namespace {
 
-int32_t binaryToText(ConvContext *) { return ST_NO_CONV; }
-int32_t binaryToWideText(ConvContext *) { return ST_NO_CONV; }
+// Allocation site of the wide handler's working text.
+constexpr int32_t kHexTextLine = 4884;
+constexpr int32_t kHexTextMode = 1;
+
+// The two digits of byte b, as "%.2X" prints them, as one 16-bit value
+// whose bytes in memory are the first digit then the second, so that a
+// byte's digits are one two-byte store.
+struct HexPairs {
+    uint16_t pair[256];
+};
+constexpr HexPairs makeHexPairs() {
+    constexpr char digits[] = "0123456789ABCDEF";
+    HexPairs pairs{};
+    for (int b = 0; b < 256; ++b) {
+        uint16_t first = static_cast<unsigned char>(digits[b >> 4]);
+        uint16_t second = static_cast<unsigned char>(digits[b & 0xF]);
+        pairs.pair[b] = std::endian::native == std::endian::little
+                            ? static_cast<uint16_t>(first | second << 8)
+                            : static_cast<uint16_t>(first << 8 | second);
+    }
+    return pairs;
+}
+constexpr HexPairs kHexPairs = makeHexPairs();
+
+// The digits of four bytes as eight characters in memory order, on a
+// little-endian machine.
+uint64_t fourPairs(const unsigned char *src) {
+    return uint64_t{kHexPairs.pair[src[0]]} | uint64_t{kHexPairs.pair[src[1]]} << 16 |
+           uint64_t{kHexPairs.pair[src[2]]} << 32 | uint64_t{kHexPairs.pair[src[3]]} << 48;
+}
+
+// Writes "0x", the digits of count bytes and a terminator: 3 + 2 * count
+// bytes at dst. On a little-endian machine eight bytes' digits go out as
+// two eight-byte stores.
+void putHexText(char *dst, const unsigned char *src, uint32_t count) {
+    dst[0] = '0';
+    dst[1] = 'x';
+    char *p = dst + 2;
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= count; i += 8) {
+            uint64_t first = fourPairs(src + i), second = fourPairs(src + i + 4);
+            std::memcpy(p + 2 * i, &first, sizeof first);
+            std::memcpy(p + 2 * i + 8, &second, sizeof second);
+        }
+    }
+    for (; i < count; ++i) std::memcpy(p + 2 * i, &kHexPairs.pair[src[i]], 2);
+    p[2 * static_cast<size_t>(count)] = 0;
+}
+
+uint32_t saturate(uint64_t length) {
+    return length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
+}
+
+enum class PieceKind { kNoData, kNoRoom, kPiece };
+
+struct HexPiece {
+    PieceKind kind;
+    uint32_t from;       // first source byte of the value still to deliver
+    uint32_t remaining;  // source bytes from there to the end
+    uint32_t count;      // source bytes this piece formats
+    int32_t status;      // ST_OK when the piece ends the value, else ST_TRUNCATED
+};
+
+// The next piece for a destination that holds chars characters with the
+// terminator.
+HexPiece planPiece(const ConvContext *ctx, uint32_t chars) {
+    HexPiece piece{PieceKind::kNoData, 0, 0, 0, ST_NO_DATA};
+    // An offset outside the value (only a caller that made one up has it)
+    // finds nothing to read.
+    if (ctx->offset < 0 || static_cast<uint32_t>(ctx->offset) > ctx->srcLen) return piece;
+    piece.from = static_cast<uint32_t>(ctx->offset);
+    piece.remaining = ctx->srcLen - piece.from;
+    if (piece.from != 0 && piece.remaining == 0) return piece;
+    if (chars < 3) {
+        piece.kind = PieceKind::kNoRoom;
+        piece.status = ST_TRUNCATED;
+        return piece;
+    }
+    piece.kind = PieceKind::kPiece;
+    uint32_t room = (chars - 3) / 2;
+    // The offset is a signed 32-bit number: a piece never takes it past
+    // what that holds.
+    uint32_t offsetRoom = static_cast<uint32_t>(INT32_MAX) - piece.from;
+    if (room > offsetRoom) room = offsetRoom;
+    piece.count = piece.remaining <= room ? piece.remaining : room;
+    piece.status = piece.count == piece.remaining ? ST_OK : ST_TRUNCATED;
+    return piece;
+}
+
+}  // namespace
+
+// Code 183: formatted straight into the destination.
+int32_t binaryToText(ConvContext *ctx) {
+    HexPiece piece = planPiece(ctx, ctx->dstCap);
+    if (piece.kind == PieceKind::kNoData) return ST_NO_DATA;
+    ctx->outLen = saturate(2 * static_cast<uint64_t>(piece.remaining) + 2);
+    if (piece.kind == PieceKind::kNoRoom) return ST_TRUNCATED;
+    putHexText(static_cast<char *>(ctx->dst), static_cast<const unsigned char *>(ctx->src) + piece.from,
+               piece.count);
+    ctx->offset = static_cast<int32_t>(piece.from + piece.count);
+    return piece.status;
+}
+
+// Code 184: the narrow text of the piece is built in a block as large as the
+// destination holds characters, so that it always fits, and widened into
+// the destination by storeWideText.
+int32_t binaryToWideText(ConvContext *ctx) {
+    uint32_t units = ctx->dstCap / 2;
+    HexPiece piece = planPiece(ctx, units);
+    if (piece.kind == PieceKind::kNoData) return ST_NO_DATA;
+    if (piece.kind == PieceKind::kNoRoom) {
+        ctx->outLen = saturate(4 * static_cast<uint64_t>(piece.remaining) + 6);
+        return ST_TRUNCATED;
+    }
+    auto *text =
+        static_cast<char *>(plat_alloc(units, ctx->memCtx, kHexTextMode, 0, kAllocSite, kHexTextLine));
+    if (!text) return ST_NO_MEMORY;
+    putHexText(text, static_cast<const unsigned char *>(ctx->src) + piece.from, piece.count);
+    const void *source = ctx->src;
+    ctx->src = text;
+    int32_t stored = storeWideText(ctx);
+    ctx->src = source;
+    plat_free(text, ctx->memCtx);
+    if (stored != ST_OK) return stored;
+    ctx->offset = static_cast<int32_t>(piece.from + piece.count);
+    return piece.status;
+}
 
 }  // namespace zlv

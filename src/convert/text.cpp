@@ -1,20 +1,286 @@
-// Conversions from narrow text.
-// Not yet written: every handler answers ST_NO_CONV.
+// Conversions from narrow text: into wide text piece by piece; into the
+// boolean, the integers and the floating kinds through the number grammar;
+// into dates, times and timestamps through their grammars; and hexadecimal
+// text into bytes.
+//
+// Every conversion checks the text against its grammar first and only then
+// computes the value, so every value delivered has passed a grammar. The
+// text is read up to its terminator; only the conversions to wide text and
+// to binary read the source's length, and never beyond it.
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
+#include "convert/text_reading.h"
 #include "core/handlers.h"
+#include "platform/platform.h"
+#include "scan/scan.h"
 
 namespace zlv {
+namespace {
 
-int32_t textToWideText(ConvContext *) { return ST_NO_CONV; }
-int32_t textToBoolean(ConvContext *) { return ST_NO_CONV; }
-int32_t textToTinyint(ConvContext *) { return ST_NO_CONV; }
-int32_t textToSmallint(ConvContext *) { return ST_NO_CONV; }
-int32_t textToInteger(ConvContext *) { return ST_NO_CONV; }
-int32_t textToBigint(ConvContext *) { return ST_NO_CONV; }
-int32_t textToReal(ConvContext *) { return ST_NO_CONV; }
-int32_t textToDouble(ConvContext *) { return ST_NO_CONV; }
-int32_t textToDate(ConvContext *) { return ST_NO_CONV; }
-int32_t textToTime(ConvContext *) { return ST_NO_CONV; }
-int32_t textToTimestamp(ConvContext *) { return ST_NO_CONV; }
-int32_t textToBinary(ConvContext *) { return ST_NO_CONV; }
+static_assert(sizeof(DateRecord) == 8 && sizeof(TimeRecord) == 8 && sizeof(TimestampRecord) == 16 &&
+              offsetof(TimestampRecord, time) == 8);
+
+bool isDigit(unsigned char c) { return static_cast<unsigned>(c) - '0' < 10; }
+// The blanks the number grammar lets stand before a number.
+bool isNumberBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+const unsigned char *bytesOf(const char *text) { return reinterpret_cast<const unsigned char *>(text); }
+const char *sourceText(const ConvContext *ctx) { return static_cast<const char *>(ctx->src); }
+
+// Writes a fixed-size value at the destination (which need not be aligned)
+// and its width as outLen.
+template <typename T>
+int32_t store(ConvContext *ctx, const T &value, int32_t status = ST_OK) {
+    std::memcpy(ctx->dst, &value, sizeof value);
+    ctx->outLen = sizeof value;
+    return status;
+}
+
+// ---- Integers ----------------------------------------------------------------
+
+// Reads text that the number grammar accepted as a signed 64-bit integer:
+// the leading blanks, one sign, then the digits up to the first other
+// character (a decimal point and an exponent are not part of the value).
+// False when the integer part lies outside the signed 64-bit range.
+bool readIntegerPart(const char *text, int64_t *value) {
+    const unsigned char *p = bytesOf(text);
+    while (isNumberBlank(*p)) ++p;
+    bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
+    uint64_t magnitude = 0;
+    for (; isDigit(*p); ++p) {
+        unsigned digit = *p - '0';
+        if (magnitude > (limit - digit) / 10) return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    *value = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
+    return true;
+}
+
+// Number text as a signed 64-bit integer. ST_OK, or ST_TRUNCATED when
+// fraction digits were dropped; ST_SYNTAX or ST_RANGE (from the grammar, or
+// an integer part beyond 64 bits) with nothing stored.
+int32_t readInteger(const char *text, int64_t *value) {
+    if (readPlainInteger(text, value)) return ST_OK;
+    uint16_t fracDigits = 0;
+    int32_t status = scanNumber(text, nullptr, nullptr, &fracDigits, nullptr);
+    if (status != ST_OK) return status;
+    if (!readIntegerPart(text, value)) return ST_RANGE;
+    return fracDigits != 0 ? ST_TRUNCATED : ST_OK;
+}
+
+template <typename T>
+int32_t textToIntegerOf(ConvContext *ctx) {
+    int64_t value = 0;
+    int32_t status = readInteger(sourceText(ctx), &value);
+    if (!isSuccess(status)) return status;
+    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) return ST_RANGE;
+    return store(ctx, static_cast<T>(value), status);
+}
+
+// The whole text equals word (lower case), letters compared in either case.
+bool equalsWord(const char *text, const char *word) {
+    for (; *word; ++text, ++word)
+        if ((static_cast<unsigned char>(*text) | 0x20) != static_cast<unsigned char>(*word)) return false;
+    return *text == 0;
+}
+
+// ---- Floating point -------------------------------------------------------
+
+// Number text as a double: the grammar's verdict, the digits before and
+// after the point (every digit counts; the counts stop at 65535, more than
+// any target keeps), the exponent as written, and the value sb_ascToDouble
+// gives for the text.
+struct FloatingText {
+    int32_t status;
+    uint32_t digits;
+    int16_t exponent;
+    double value;
+};
+
+FloatingText readFloating(const char *text) {
+    FloatingText f{ST_OK, 0, 0, 0.0};
+    uint16_t intDigits = 0, fracDigits = 0;
+    f.status = scanNumberValue(text, nullptr, &intDigits, &fracDigits, &f.exponent, &f.value);
+    f.digits = static_cast<uint32_t>(intDigits) + fracDigits;
+    return f;
+}
+
+// What each floating target keeps: more digits than this are a truncation.
+constexpr uint32_t kRealDigits = 6;
+constexpr uint32_t kDoubleDigits = 15;
+// The exponents a real accepts as written.
+constexpr int32_t kRealMinExponent = -37;
+constexpr int32_t kRealMaxExponent = 38;
+
+// ---- Dates and times --------------------------------------------------------
+// The unpacked record when the room is exactly its size, else the packed
+// form. A record the packing refuses (a time whose fraction the packed form
+// cannot hold) is not stored as another value: ST_BAD_DATETIME.
+//
+// The records are stored field by field, as the scanner wrote them, so that
+// no wide read of freshly written narrow fields stalls the store.
+
+static_assert(offsetof(DateRecord, month) == 4 && offsetof(DateRecord, day) == 6);
+static_assert(offsetof(TimeRecord, minute) == 2 && offsetof(TimeRecord, second) == 4 &&
+              offsetof(TimeRecord, fraction) == 6);
+
+void putDate(unsigned char *dst, const DateRecord &date) {
+    std::memcpy(dst, &date.year, 4);
+    std::memcpy(dst + 4, &date.month, 2);
+    std::memcpy(dst + 6, &date.day, 2);
+}
+
+void putTime(unsigned char *dst, const TimeRecord &time) {
+    std::memcpy(dst, &time.hour, 2);
+    std::memcpy(dst + 2, &time.minute, 2);
+    std::memcpy(dst + 4, &time.second, 2);
+    std::memcpy(dst + 6, &time.fraction, 2);
+}
+
+unsigned char *destination(ConvContext *ctx) { return static_cast<unsigned char *>(ctx->dst); }
+
+int32_t storeDate(ConvContext *ctx, const DateRecord &date) {
+    if (ctx->dstCap == sizeof date) {
+        putDate(destination(ctx), date);
+        ctx->outLen = sizeof date;
+        return ST_OK;
+    }
+    uint32_t packed = 0;
+    if (base_packDate(&date, &packed) != 0) return ST_BAD_DATETIME;
+    return store(ctx, packed);
+}
+
+int32_t storeTime(ConvContext *ctx, const TimeRecord &time) {
+    if (ctx->dstCap == sizeof time) {
+        putTime(destination(ctx), time);
+        ctx->outLen = sizeof time;
+        return ST_OK;
+    }
+    uint32_t packed = 0;
+    if (base_packTime(&time, &packed) != 0) return ST_BAD_DATETIME;
+    return store(ctx, packed);
+}
+
+int32_t storeTimestamp(ConvContext *ctx, const DateRecord &date, const TimeRecord &time) {
+    if (ctx->dstCap == sizeof(TimestampRecord)) {
+        putDate(destination(ctx), date);
+        putTime(destination(ctx) + sizeof date, time);
+        ctx->outLen = sizeof(TimestampRecord);
+        return ST_OK;
+    }
+    uint32_t packed[2] = {0, 0};  // the date, then the time
+    if (base_packDate(&date, &packed[0]) != 0 || base_packTime(&time, &packed[1]) != 0)
+        return ST_BAD_DATETIME;
+    return store(ctx, packed);
+}
+
+}  // namespace
+
+// ---- The quick form of integer reading --------------------------------------
+
+bool readPlainInteger(const char *text, int64_t *value) {
+    const unsigned char *p = bytesOf(text);
+    bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    const unsigned char *digits = p;
+    uint64_t magnitude = 0;
+    // The sum wraps beyond 19 digits, and such texts are refused below.
+    for (unsigned digit; (digit = static_cast<unsigned>(*p) - '0') < 10; ++p)
+        magnitude = magnitude * 10 + digit;
+    if (*p != 0 || p == digits || p - digits > 19) return false;
+    if (magnitude > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0))
+        return false;
+    *value = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
+    return true;
+}
+
+// ---- The handlers -----------------------------------------------------------
+
+// Code 5. The caller's offset counts narrow characters; the piece is widened
+// straight into the destination, one unit a character, and outLen counts
+// bytes of wide text. Wide text longer than 4 GiB reports UINT32_MAX.
+int32_t textToWideText(ConvContext *ctx) {
+    TextPiece piece = deliverTextPiece(sourceText(ctx), ctx->srcLen, static_cast<uint32_t>(ctx->offset),
+                                       static_cast<char16_t *>(ctx->dst), ctx->dstCap / 2, widenBytes);
+    if (piece.status == ST_NO_DATA) return ST_NO_DATA;
+    uint64_t bytes = 2 * static_cast<uint64_t>(piece.remaining);
+    ctx->outLen = bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes);
+    ctx->offset = static_cast<int32_t>(piece.offset);
+    return piece.status;
+}
+
+// Code 6: the words true and false in any case, or a number whose integer
+// part is 0 or 1 (fraction digits give ST_TRUNCATED).
+int32_t textToBoolean(ConvContext *ctx) {
+    const char *text = sourceText(ctx);
+    if (equalsWord(text, "true")) return store(ctx, uint8_t{1});
+    if (equalsWord(text, "false")) return store(ctx, uint8_t{0});
+    int64_t value = 0;
+    int32_t status = readInteger(text, &value);
+    if (!isSuccess(status)) return status;
+    if (value != 0 && value != 1) return ST_RANGE;
+    return store(ctx, static_cast<uint8_t>(value), status);
+}
+
+// Codes 7, 9, 11 and 13: the integer part in the target's range, else
+// ST_RANGE with nothing stored; ST_TRUNCATED when fraction digits were given.
+int32_t textToTinyint(ConvContext *ctx) { return textToIntegerOf<int8_t>(ctx); }
+int32_t textToSmallint(ConvContext *ctx) { return textToIntegerOf<int16_t>(ctx); }
+int32_t textToInteger(ConvContext *ctx) { return textToIntegerOf<int32_t>(ctx); }
+int32_t textToBigint(ConvContext *ctx) { return textToIntegerOf<int64_t>(ctx); }
+
+// Code 15. The written exponent must lie in -37 to 38; the value is read as
+// a double and rounded to single. A value too large for any single (it would
+// round to an infinity) is ST_RANGE rather than an infinity.
+int32_t textToReal(ConvContext *ctx) {
+    FloatingText f = readFloating(sourceText(ctx));
+    if (f.status != ST_OK) return f.status;
+    if (f.exponent < kRealMinExponent || f.exponent > kRealMaxExponent) return ST_RANGE;
+    float value = static_cast<float>(f.value);
+    if (std::isinf(value)) return ST_RANGE;
+    return store(ctx, value, f.digits > kRealDigits ? ST_TRUNCATED : ST_OK);
+}
+
+// Code 16. A value beyond the double range (it reads as an infinity) is
+// ST_RANGE rather than an infinity.
+int32_t textToDouble(ConvContext *ctx) {
+    FloatingText f = readFloating(sourceText(ctx));
+    if (f.status != ST_OK) return f.status;
+    if (std::isinf(f.value)) return ST_RANGE;
+    return store(ctx, f.value, f.digits > kDoubleDigits ? ST_TRUNCATED : ST_OK);
+}
+
+// Codes 18 to 20. What follows the part the scanner reads is not examined.
+// The packing of a date accepts every date the scanner accepts (a four-digit
+// year, month 1 to 12, day 1 to 31), so its verdict changes nothing there; it
+// is heeded all the same, so that no refused record is ever stored.
+int32_t textToDate(ConvContext *ctx) {
+    DateRecord date;
+    int32_t status = scanDate(sourceText(ctx), &date, nullptr);
+    return status == ST_OK ? storeDate(ctx, date) : status;
+}
+
+int32_t textToTime(ConvContext *ctx) {
+    TimeRecord time;
+    int32_t status = scanTime(sourceText(ctx), &time);
+    return status == ST_OK ? storeTime(ctx, time) : status;
+}
+
+int32_t textToTimestamp(ConvContext *ctx) {
+    DateRecord date;
+    TimeRecord time;
+    int32_t status = scanTimestamp(sourceText(ctx), &date, &time);
+    return status == ST_OK ? storeTimestamp(ctx, date, time) : status;
+}
+
+// Code 21: the text has srcLen - 1 characters before its terminator.
+int32_t textToBinary(ConvContext *ctx) {
+    return decodeHexText(ctx, sourceText(ctx), ctx->srcLen == 0 ? 0 : ctx->srcLen - 1);
+}
 
 }  // namespace zlv

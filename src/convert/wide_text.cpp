@@ -1,20 +1,81 @@
-// Conversions from wide text.
-// Not yet written: every handler answers ST_NO_CONV.
+// Conversions from wide text. Each makes the wide text narrow, one byte a
+// unit with the library's own character set (a unit without a one-byte form
+// becomes '?', which no grammar accepts), and converts it exactly as the
+// narrow-text conversion of the same target does; the process locale plays
+// no part. Wide text to narrow text and to binary is read piece by piece
+// straight from the wide source, so that only the piece delivered is
+// converted.
+#include "convert/text_reading.h"
 #include "core/handlers.h"
+#include "platform/platform.h"
 
 namespace zlv {
+namespace {
 
-int32_t wideTextToText(ConvContext *) { return ST_NO_CONV; }
-int32_t wideTextToBoolean(ConvContext *) { return ST_NO_CONV; }
-int32_t wideTextToTinyint(ConvContext *) { return ST_NO_CONV; }
-int32_t wideTextToSmallint(ConvContext *) { return ST_NO_CONV; }
-int32_t wideTextToInteger(ConvContext *) { return ST_NO_CONV; }
-int32_t wideTextToBigint(ConvContext *) { return ST_NO_CONV; }
-int32_t wideTextToReal(ConvContext *) { return ST_NO_CONV; }
-int32_t wideTextToDouble(ConvContext *) { return ST_NO_CONV; }
-int32_t wideTextToDate(ConvContext *) { return ST_NO_CONV; }
-int32_t wideTextToTime(ConvContext *) { return ST_NO_CONV; }
-int32_t wideTextToTimestamp(ConvContext *) { return ST_NO_CONV; }
-int32_t wideTextToBinary(ConvContext *) { return ST_NO_CONV; }
+const char16_t *sourceText(const ConvContext *ctx) { return static_cast<const char16_t *>(ctx->src); }
+
+// Texts of up to this many characters are narrowed on the stack; longer ones
+// into a block of their own.
+constexpr size_t kShortText = 79;
+
+// Runs a narrow-text handler on the narrow form of the whole wide text,
+// found by its terminator. ST_NO_MEMORY (nothing written) when a long text
+// finds no block.
+int32_t narrowThen(ConvContext *ctx, ConvHandler handler) {
+    const char16_t *wide = sourceText(ctx);
+    char local[kShortText + 1];
+    size_t length = 0;
+    for (; length <= kShortText && wide[length] != 0; ++length) local[length] = narrowUnit(wide[length]);
+    if (length <= kShortText) {
+        local[length] = 0;
+        ctx->src = local;
+        return handler(ctx);
+    }
+    length += wideLength(wide + length);
+    if (length >= UINT32_MAX) return ST_NO_MEMORY;
+    auto *copy = static_cast<char *>(
+        plat_alloc(static_cast<uint32_t>(length + 1), ctx->memCtx, 2, 0, kAllocSite, __LINE__));
+    if (!copy) return ST_NO_MEMORY;
+    narrowUnits(copy, wide, length);
+    copy[length] = 0;
+    ctx->src = copy;
+    int32_t status = handler(ctx);
+    plat_free(copy, ctx->memCtx);
+    return status;
+}
+
+}  // namespace
+
+// Code 22. The caller's offset counts bytes of the wide source, two a
+// character; outLen counts bytes of narrow text, as the narrow copy reports
+// them. The piece is narrowed straight into the destination.
+int32_t wideTextToText(ConvContext *ctx) {
+    TextPiece piece =
+        deliverTextPiece(sourceText(ctx), ctx->srcLen / 2, static_cast<uint32_t>(ctx->offset) / 2,
+                         static_cast<char *>(ctx->dst), ctx->dstCap, narrowUnits);
+    if (piece.status == ST_NO_DATA) return ST_NO_DATA;
+    ctx->outLen = piece.remaining;
+    ctx->offset = static_cast<int32_t>(2 * piece.offset);
+    return piece.status;
+}
+
+int32_t wideTextToBoolean(ConvContext *ctx) { return narrowThen(ctx, textToBoolean); }
+int32_t wideTextToTinyint(ConvContext *ctx) { return narrowThen(ctx, textToTinyint); }
+int32_t wideTextToSmallint(ConvContext *ctx) { return narrowThen(ctx, textToSmallint); }
+int32_t wideTextToInteger(ConvContext *ctx) { return narrowThen(ctx, textToInteger); }
+int32_t wideTextToBigint(ConvContext *ctx) { return narrowThen(ctx, textToBigint); }
+int32_t wideTextToReal(ConvContext *ctx) { return narrowThen(ctx, textToReal); }
+int32_t wideTextToDouble(ConvContext *ctx) { return narrowThen(ctx, textToDouble); }
+int32_t wideTextToDate(ConvContext *ctx) { return narrowThen(ctx, textToDate); }
+int32_t wideTextToTime(ConvContext *ctx) { return narrowThen(ctx, textToTime); }
+int32_t wideTextToTimestamp(ConvContext *ctx) { return narrowThen(ctx, textToTimestamp); }
+
+// Code 38: the hexadecimal decoding of code 21 on the wide units themselves,
+// which needs no narrow copy. The text has srcLen / 2 - 1 characters before
+// its terminator, as its narrow form would.
+int32_t wideTextToBinary(ConvContext *ctx) {
+    uint32_t narrowLength = ctx->srcLen / 2;
+    return decodeHexText(ctx, sourceText(ctx), narrowLength == 0 ? 0 : narrowLength - 1);
+}
 
 }  // namespace zlv

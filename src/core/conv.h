@@ -55,9 +55,8 @@ void *valueAddress(int32_t type, const ValueRecord *record);
 
 // The one way into a wide destination: ctx->src is zero-terminated narrow
 // text, written at ctx->dst as wide text within ctx->dstCap bytes.
-// Sets outLen to the whole wide text's bytes with its terminator.
-// Returns ST_OK, ST_RIGHT_TRUNC, or ST_NO_MEMORY when the wide copy cannot be
-// made (nothing is written then).
+// Sets outLen to the whole wide text's bytes with its terminator. Allocates
+// nothing; returns ST_OK, or ST_RIGHT_TRUNC when the text was cut to fit.
 int32_t storeWideText(ConvContext *ctx);
 
 // Status helper.

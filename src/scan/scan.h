@@ -26,21 +26,49 @@ struct ScanRow {
 inline constexpr uint8_t kMatchDigit = 1;
 inline constexpr uint8_t kMatchDefault = 2;
 
-// Reads a date literal into *date (every field set to 0 first). On ST_OK,
-// *stop (when given) receives the first character not consumed.
-// Returns ST_OK, ST_SYNTAX or ST_BAD_DATETIME.
+// Reads a date literal into *date (every field set to 0 first; on a failure
+// it holds the digits read so far). What follows the day (and a closing
+// quote) is not examined. On ST_OK, *stop (when given) receives the first
+// character not consumed; otherwise *stop is not written.
+// Returns ST_OK, ST_SYNTAX or ST_BAD_DATETIME (year below 1, month outside
+// 1 to 12 or day outside 1 to 31).
 int32_t scanDate(const char *text, DateRecord *date, const char **stop);
 
-// Reads a time literal into *time (every field set to 0 first).
-// Returns ST_OK, ST_SYNTAX or ST_BAD_DATETIME.
+// Reads a time literal into *time (every field set to 0 first; on a failure
+// it holds the digits read so far). The fraction is its digits' value,
+// unscaled and modulo 65536. Returns ST_OK, ST_SYNTAX or ST_BAD_DATETIME
+// (hour above 23, minute or second above 59).
 int32_t scanTime(const char *text, TimeRecord *time);
 
-// A date, then from where it ended a time.
+// A date, then from where it ended a time; the first status that is not
+// ST_OK (the time record is not touched when the date fails).
 int32_t scanTimestamp(const char *text, DateRecord *date, TimeRecord *time);
 
-// Checks that text is a plain decimal number and measures it. Each result
-// pointer may be null; none is stored unless the status is ST_OK.
-// Returns ST_OK, ST_SYNTAX or ST_RANGE (an exponent outside -307 to 308).
-int32_t scanNumber(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits, int16_t *exponent);
+// scanDate and scanTime by the table walk alone. The two scanners take a
+// hand-written path for the usual shapes first; the tests hold each equal
+// to its table walk.
+int32_t scanDateByTable(const char *text, DateRecord *date, const char **stop);
+int32_t scanTimeByTable(const char *text, TimeRecord *time);
+
+// Checks that text is a plain decimal number and measures it: its sign, the
+// digits before and after the decimal point (each count stops at 65535
+// rather than wrap) and the exponent as written. Each result pointer may be
+// null; none is stored unless the status is ST_OK. Returns ST_OK,
+// ST_SYNTAX or ST_RANGE (a written exponent outside -307 to 308, tested
+// first, so "1e999x" gives ST_RANGE).
+int32_t scanNumber(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
+                   int16_t *exponent);
+
+// scanNumber and, on ST_OK, the value sb_ascToDouble gives for the same
+// text (when value is not null), in one pass for the usual shapes: what the
+// text conversions to floating point want. Nothing is stored unless the
+// status is ST_OK.
+int32_t scanNumberValue(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
+                        int16_t *exponent, double *value);
+
+// scanNumber by the table walk alone. scanNumber takes a hand-written path
+// for the common shapes first; the tests hold the two equal.
+int32_t scanNumberByTable(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
+                          int16_t *exponent);
 
 }  // namespace zlv

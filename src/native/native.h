@@ -1,0 +1,22 @@
+// The escape-clause rewriter behind sb_zdbcNative.
+#pragma once
+
+#include <cstdint>
+
+#include "zlvsbase11.h"
+
+namespace zlv {
+
+// The rewrite that sb_zdbcNative runs: the state table walked with a
+// precomputed row for every state and byte, and runs of bytes that a state
+// copies into itself moved in bulk. Arguments and results as for
+// sb_zdbcNative.
+int32_t nativeRewrite(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut);
+
+// The same rewrite by the plain walk: for every byte the rows of the current
+// state are tried one by one in table order. It gives the same status, the
+// same bytes and the same length as nativeRewrite for every input; it is
+// kept as the reference the fast walk is tested against and measured beside.
+int32_t nativeRewritePlain(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut);
+
+}  // namespace zlv

@@ -1,0 +1,492 @@
+// Conversions from dates, times and timestamps: the text handlers' cut
+// rules at the capacities around each text's length, narrow and wide, the
+// conversions between the three kinds, and time to timestamp across local
+// midnight on a clock that stands still.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/handlers.h"
+#include "platform/platform.h"
+#include "support/buffers.h"
+#include "support/test_platform.h"
+
+using testutil::GuardedBuffer;
+using namespace zlv;
+
+namespace {
+
+constexpr uint32_t kUnset = 0xDEADu;
+
+uint32_t packDate(int32_t year, uint16_t month, uint16_t day) {
+    DateRecord d{year, month, day};
+    uint32_t packed = 0;
+    EXPECT_EQ(base_packDate(&d, &packed), 0);
+    return packed;
+}
+
+uint32_t packTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t fraction) {
+    TimeRecord t{hour, minute, second, fraction};
+    uint32_t packed = 0;
+    EXPECT_EQ(base_packTime(&t, &packed), 0);
+    return packed;
+}
+
+// A source value: up to 16 bytes and the srcLen that goes with them.
+struct Source {
+    unsigned char bytes[16];
+    uint32_t length;
+};
+
+template <typename T>
+Source sourceOf(const T &value, uint32_t length = sizeof(T)) {
+    static_assert(sizeof(T) <= 16);
+    Source s{};
+    std::memcpy(s.bytes, &value, sizeof value);
+    s.length = length;
+    return s;
+}
+
+Source packedDate(int32_t y, uint16_t m, uint16_t d) { return sourceOf(packDate(y, m, d)); }
+Source packedTime(uint16_t h, uint16_t mi, uint16_t s, uint16_t f = 0) {
+    return sourceOf(packTime(h, mi, s, f));
+}
+Source packedStamp(int32_t y, uint16_t m, uint16_t d, uint16_t h, uint16_t mi, uint16_t s, uint16_t f = 0) {
+    const uint32_t both[2] = {packDate(y, m, d), packTime(h, mi, s, f)};
+    return sourceOf(both);
+}
+
+// A context as a front end fills it, outLen marked so that a handler that
+// leaves it alone shows.
+ConvContext contextFor(const void *src, uint32_t srcLen, void *dst, uint32_t cap, int32_t order = DATEFMT_YMD,
+                       char sep = '-') {
+    ConvContext ctx{};
+    ctx.src = src;
+    ctx.srcLen = srcLen;
+    ctx.dst = dst;
+    ctx.dstCap = cap;
+    ctx.outLen = kUnset;
+    ctx.dateFormat = order;
+    ctx.dateSep = sep;
+    return ctx;
+}
+
+// Runs a handler on its own context, as a front end would set it up, into a
+// guarded destination of exactly cap bytes.
+struct Outcome {
+    int32_t status;
+    uint32_t outLen;
+    std::string written;  // the destination's bytes
+};
+
+Outcome run(ConvHandler handler, const Source &src, uint32_t cap, int32_t order = DATEFMT_YMD,
+            char sep = '-') {
+    GuardedBuffer buffer(cap);
+    ConvContext ctx = contextFor(src.bytes, src.length, cap == 0 ? nullptr : buffer.data(), cap, order, sep);
+    Outcome r{handler(&ctx), ctx.outLen, buffer.bytes(cap)};
+    EXPECT_TRUE(buffer.guardIntact());
+    return r;
+}
+
+// What a destination of cap bytes holds after text (a terminator included
+// where the case needs one) was written at its start.
+std::string held(const std::string &text, uint32_t cap) {
+    std::string bytes(cap, '\xEE');
+    return bytes.replace(0, text.size(), text);
+}
+std::string heldWide(const std::string &text, uint32_t cap) {
+    std::string bytes;
+    for (char c : text) bytes += {c, '\0'};
+    return held(bytes, cap);
+}
+std::string z(const char *text) { return std::string(text) + '\0'; }
+
+struct TextCase {
+    const char *name;
+    Source src;
+    int32_t order;
+    char sep;
+    uint32_t cap;
+    int32_t status;
+    std::string written;  // the text at the start of the destination, "" = nothing
+    uint32_t outLen;
+};
+
+void expectCases(ConvHandler handler, bool wide, const std::vector<TextCase> &cases) {
+    for (const TextCase &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " cap " + std::to_string(c.cap));
+        Outcome r = run(handler, c.src, c.cap, c.order, c.sep);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.outLen, c.outLen);
+        EXPECT_EQ(r.written, wide ? heldWide(c.written, c.cap) : held(c.written, c.cap));
+    }
+}
+
+const Source kDate = packedDate(2024, 3, 7);
+const Source kTime = packedTime(23, 59, 59);
+const Source kStamp = packedStamp(2024, 3, 7, 10, 20, 30);
+const Source kStampFraction = packedStamp(2024, 3, 7, 10, 20, 30, 5);
+constexpr int32_t MDY = DATEFMT_MDY, YMD = DATEFMT_YMD, DMY = DATEFMT_DMY;
+constexpr int32_t OK = ST_OK, TRUNCATED = ST_TRUNCATED, RIGHT_TRUNC = ST_RIGHT_TRUNC;
+
+// ---- Narrow text -----------------------------------------------------------------
+
+TEST(DatetimeNarrowText, DatesInEveryOrderAndTheirCuts) {
+    const Source bigYear = packedDate(12345, 3, 7);
+    const Source longYear = sourceOf(DateRecord{INT32_MAX, 12, 31});
+    // clang-format off
+    expectCases(dateToText, false, {
+        // name       source                   order sep    cap status       written                      outLen
+        {"mdy",       kDate,                   MDY, '/',    11, OK,          z("03/07/2024"),             11},
+        {"ymd",       kDate,                   YMD, '-',    11, OK,          z("2024-03-07"),             11},
+        {"dmy",       kDate,                   DMY, '.',    11, OK,          z("07.03.2024"),             11},
+        {"room",      kDate,                   YMD, '-',    12, OK,          z("2024-03-07"),             11},
+        {"cut",       kDate,                   YMD, '-',    10, RIGHT_TRUNC, z("2024-03-0"),              11},
+        {"one",       kDate,                   MDY, '/',    1,  RIGHT_TRUNC, z(""),                       11},
+        {"none",      kDate,                   MDY, '/',    0,  RIGHT_TRUNC, "",                          11},
+        {"year 5",    packedDate(5, 1, 2),     YMD, '-',    11, OK,          z("0005-01-02"),             11},
+        {"31 feb",    packedDate(2023, 2, 31), DMY, '.',    11, OK,          z("31.02.2023"),             11},
+        {"5 digits",  bigYear,                 MDY, '/',    12, OK,          z("03/07/12345"),            12},
+        {"5 cut",     bigYear,                 MDY, '/',    11, RIGHT_TRUNC, z("03/07/1234"),             12},
+        {"10 digits", longYear,                YMD, '-',    17, OK,          z("2147483647-12-31"),       17},
+        {"10 cut",    longYear,                YMD, '-',    16, RIGHT_TRUNC, z("2147483647-12-3"),        17},
+        {"sep 0xFF",  kDate,                   YMD, '\xFF', 11, OK,          z("2024\xFF" "03\xFF" "07"), 11},
+        {"sep 0",     kDate,                   MDY, '\0',   3,  OK,          z("03"),                     3},
+        {"sep 0 cut", kDate,                   YMD, '\0',   3,  RIGHT_TRUNC, z("20"),                     5},
+    });
+    // clang-format on
+}
+
+TEST(DatetimeNarrowText, TimesAndTheirCuts) {
+    // clang-format off
+    expectCases(timeToText, false, {
+        // name      source                                order sep cap status   written        outLen
+        {"fits",     kTime,                                0, 0, 9,  OK,          z("23:59:59"), 8},
+        {"room",     kTime,                                0, 0, 30, OK,          z("23:59:59"), 8},
+        {"cut",      kTime,                                0, 0, 8,  RIGHT_TRUNC, z("23:59:5"),  8},
+        {"one",      kTime,                                0, 0, 1,  RIGHT_TRUNC, z(""),         8},
+        {"none",     kTime,                                0, 0, 0,  RIGHT_TRUNC, "",            8},
+        {"midnight", packedTime(0, 0, 0),                  0, 0, 9,  OK,          z("00:00:00"), 8},
+        {"fraction", packedTime(10, 20, 30, 5),            0, 0, 9,  OK,          z("10:20:30"), 8},
+        {"unpacked", sourceOf(TimeRecord{1, 2, 3, 65535}), 0, 0, 9,  OK,          z("01:02:03"), 8},
+    });
+    // clang-format on
+}
+
+// Texts of 20 characters or more are cut (ST_TRUNCATED); shorter ones that
+// do not fit leave the empty text (ST_RIGHT_TRUNC).
+TEST(DatetimeNarrowText, TimestampsAndTheirTwoCutRules) {
+    const Source unpacked = sourceOf(TimestampRecord{{2024, 3, 7}, {10, 20, 30, 0}});
+    const Source frac123 = packedStamp(2024, 3, 7, 10, 20, 30, 123);
+    const Source fracMax = sourceOf(TimestampRecord{{2024, 3, 7}, {10, 20, 30, 65535}});
+    const Source bigYear = packedStamp(12345, 3, 7, 10, 20, 30);
+    const Source longest = sourceOf(TimestampRecord{{INT32_MAX, 12, 31}, {23, 59, 59, 65535}});
+    // clang-format off
+    expectCases(timestampToText, false, {
+        // name         source          order sep  cap status       written                               outLen
+        {"ymd",         kStamp,         YMD, '-',  20, OK,          z("2024-03-07 10:20:30"),             19},
+        {"19 room",     kStamp,         YMD, '-',  40, OK,          z("2024-03-07 10:20:30"),             19},
+        {"19 in 19",    kStamp,         YMD, '-',  19, RIGHT_TRUNC, z(""),                                19},
+        {"19 in 5",     kStamp,         YMD, '-',  5,  RIGHT_TRUNC, z(""),                                19},
+        {"19 in 1",     kStamp,         YMD, '-',  1,  RIGHT_TRUNC, z(""),                                19},
+        {"19 in 0",     kStamp,         YMD, '-',  0,  RIGHT_TRUNC, "",                                   19},
+        {"unpacked",    unpacked,       MDY, '/',  20, OK,          z("03/07/2024 10:20:30"),             19},
+        {"frac",        kStampFraction, YMD, '-',  23, OK,          z("2024-03-07 10:20:30.05"),          22},
+        {"frac 22",     kStampFraction, YMD, '-',  22, TRUNCATED,   z("2024-03-07 10:20:30.0"),           22},
+        {"frac 20",     kStampFraction, YMD, '-',  20, TRUNCATED,   z("2024-03-07 10:20:30"),             22},
+        {"frac 5",      kStampFraction, YMD, '-',  5,  TRUNCATED,   z("2024"),                            22},
+        {"frac 1",      kStampFraction, YMD, '-',  1,  TRUNCATED,   z(""),                                22},
+        {"frac 0",      kStampFraction, YMD, '-',  0,  TRUNCATED,   "",                                   22},
+        {"mdy frac",    kStampFraction, MDY, '/',  23, OK,          z("03/07/2024 10:20:30.05"),          22},
+        {"dmy frac",    kStampFraction, DMY, '.',  23, OK,          z("07.03.2024 10:20:30.05"),          22},
+        {"frac 123",    frac123,        YMD, '-',  24, OK,          z("2024-03-07 10:20:30.123"),         23},
+        {"frac max",    fracMax,        YMD, '-',  26, OK,          z("2024-03-07 10:20:30.65535"),       25},
+        {"year 20",     bigYear,        YMD, '-',  21, OK,          z("12345-03-07 10:20:30"),            20},
+        {"year 20 cut", bigYear,        YMD, '-',  20, TRUNCATED,   z("12345-03-07 10:20:3"),             20},
+        {"longest",     longest,        DMY, '.',  32, OK,          z("31.12.2147483647 23:59:59.65535"), 31},
+        {"longest cut", longest,        DMY, '.',  31, TRUNCATED,   z("31.12.2147483647 23:59:59.6553"),  31},
+        {"sep 0",       kStampFraction, YMD, '\0', 5,  OK,          z("2024"),                            4},
+    });
+    // clang-format on
+}
+
+// ---- Wide text -------------------------------------------------------------------
+
+// A date whose reported length (with the terminator) exceeds dstCap is cut
+// to dstCap characters before it is widened; outLen is then the cut text's.
+TEST(DatetimeWideText, DatesAreCutToTheCapacityFirst) {
+    // clang-format off
+    expectCases(dateToWideText, true, {
+        // name      source order sep    cap status       written                      outLen
+        {"fits",     kDate, YMD, '-',    22, OK,          z("2024-03-07"),             22},
+        {"room",     kDate, MDY, '/',    40, OK,          z("03/07/2024"),             22},
+        {"odd",      kDate, DMY, '.',    23, OK,          z("07.03.2024"),             22},
+        {"21",       kDate, YMD, '-',    21, RIGHT_TRUNC, z("2024-03-0"),              22},
+        {"11",       kDate, YMD, '-',    11, RIGHT_TRUNC, z("2024"),                   22},
+        {"10",       kDate, YMD, '-',    10, RIGHT_TRUNC, z("2024"),                   22},
+        {"9",        kDate, YMD, '-',    9,  RIGHT_TRUNC, z("202"),                    20},
+        {"8",        kDate, YMD, '-',    8,  RIGHT_TRUNC, z("202"),                    18},
+        {"2",        kDate, YMD, '-',    2,  RIGHT_TRUNC, z(""),                       6},
+        {"1",        kDate, YMD, '-',    1,  RIGHT_TRUNC, "",                          4},
+        {"0",        kDate, YMD, '-',    0,  RIGHT_TRUNC, "",                          2},
+        {"sep 0xFF", kDate, YMD, '\xFF', 22, OK,          z("2024\xFF" "03\xFF" "07"), 22},
+        {"sep 0",    kDate, DMY, '\0',   22, OK,          z("07"),                     6},
+    });
+    // clang-format on
+}
+
+// A time is cut first only when dstCap is below its 8 characters.
+TEST(DatetimeWideText, TimesAreCutFirstBelowEightBytes) {
+    // clang-format off
+    expectCases(timeToWideText, true, {
+        // name  source order sep cap status   written        outLen
+        {"fits", kTime, 0, 0, 18, OK,          z("23:59:59"), 18},
+        {"17",   kTime, 0, 0, 17, RIGHT_TRUNC, z("23:59:5"),  18},
+        {"8",    kTime, 0, 0, 8,  RIGHT_TRUNC, z("23:"),      18},
+        {"7",    kTime, 0, 0, 7,  RIGHT_TRUNC, z("23"),       16},
+        {"6",    kTime, 0, 0, 6,  RIGHT_TRUNC, z("23"),       14},
+        {"0",    kTime, 0, 0, 0,  RIGHT_TRUNC, "",            2},
+    });
+    // clang-format on
+}
+
+// A timestamp is not cut first, and a wide timestamp that does not fit is
+// ST_RIGHT_TRUNC whatever its length.
+TEST(DatetimeWideText, TimestampsAreNeverTruncatedSuccessfully) {
+    // clang-format off
+    expectCases(timestampToWideText, true, {
+        // name     source          order sep cap status       written                      outLen
+        {"19",      kStamp,         YMD, '-', 40, OK,          z("2024-03-07 10:20:30"),    40},
+        {"19 cut",  kStamp,         YMD, '-', 39, RIGHT_TRUNC, z("2024-03-07 10:20:3"),     40},
+        {"22",      kStampFraction, DMY, '.', 46, OK,          z("07.03.2024 10:20:30.05"), 46},
+        {"22 cut",  kStampFraction, YMD, '-', 45, RIGHT_TRUNC, z("2024-03-07 10:20:30.0"),  46},
+        {"22 in 8", kStampFraction, YMD, '-', 8,  RIGHT_TRUNC, z("202"),                    46},
+        {"22 in 0", kStampFraction, YMD, '-', 0,  RIGHT_TRUNC, "",                          46},
+    });
+    // clang-format on
+}
+
+// ---- Failures write nothing ---------------------------------------------------------
+
+TEST(DatetimeText, FailuresLeaveDestinationAndLengthAlone) {
+    const Source badMonth = sourceOf(DateRecord{2024, 13, 7});
+    const Source badHour = sourceOf(TimeRecord{24, 0, 0, 0});
+    const Source badStampTime = sourceOf(TimestampRecord{{2024, 3, 7}, {0, 60, 0, 0}});
+    struct Case {
+        ConvHandler handler;
+        Source src;
+        int32_t order;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {dateToText, badMonth, 0, ST_BAD_DATETIME},
+        {dateToWideText, badMonth, 4, ST_BAD_DATETIME},
+        {dateToText, kDate, 0, ST_BAD_ARG},
+        {dateToWideText, kDate, 4, ST_BAD_ARG},
+        {dateToText, sourceOf(uint32_t{0}), DATEFMT_YMD, ST_BAD_DATETIME},
+        {timeToText, badHour, DATEFMT_YMD, ST_BAD_DATETIME},
+        {timeToWideText, badHour, DATEFMT_YMD, ST_BAD_DATETIME},
+        {timestampToText, badStampTime, 0, ST_BAD_DATETIME},
+        {timestampToWideText, badStampTime, DATEFMT_YMD, ST_BAD_DATETIME},
+        {timestampToText, kStamp, 0, ST_BAD_ARG},
+        {timestampToWideText, kStamp, 4, ST_BAD_ARG},
+    };
+    for (const Case &c : cases) {
+        for (uint32_t cap : {0u, 1u, 64u}) {
+            Outcome r = run(c.handler, c.src, cap, c.order);
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.outLen, kUnset);
+            EXPECT_EQ(r.written, std::string(cap, '\xEE'));
+        }
+    }
+}
+
+// ---- Through the front ends -------------------------------------------------------
+
+TEST(DatetimeText, FrontEndsWriteBackOnlySuccesses) {
+    ValueRecord stamp = testutil::valueRecord(TYPE_TIMESTAMP, kStampFraction.bytes);
+    // A cut timestamp of 22 characters is a success: the record is complete.
+    GuardedBuffer cut(20);
+    ValueRecord dst = testutil::pointerRecord(TYPE_VARBINARY, cut.data(), 0);
+    ASSERT_EQ(sb_zsqlConvert(&dst, &stamp, TYPE_VARCHAR, 20, DATEFMT_YMD, '-', nullptr), ST_TRUNCATED);
+    EXPECT_EQ(dst.type, TYPE_VARCHAR);
+    EXPECT_EQ(dst.length, 22u);
+    EXPECT_EQ(dst.truncated, 1);
+    EXPECT_EQ(cut.bytes(20), z("2024-03-07 10:20:30"));
+    EXPECT_TRUE(cut.guardIntact());
+
+    // A date that does not fit is not: the caller's length stays.
+    ValueRecord date = testutil::valueRecord(TYPE_DATE, kDate.bytes);
+    GuardedBuffer small(10);
+    uint32_t length = kUnset;
+    int32_t offset = 7;
+    EXPECT_EQ(sb_zdbcConvert(&date, TYPE_CHAR, small.data(), 10, &length, &offset, DATEFMT_YMD, '-', nullptr),
+              ST_RIGHT_TRUNC);
+    EXPECT_EQ(length, kUnset);
+    EXPECT_EQ(small.bytes(10), z("2024-03-0"));
+    GuardedBuffer room(11);
+    EXPECT_EQ(sb_zdbcConvert(&date, TYPE_CHAR, room.data(), 11, &length, &offset, DATEFMT_YMD, '-', nullptr),
+              ST_OK);
+    EXPECT_EQ(length, 11u);
+    EXPECT_EQ(offset, 7);  // handed back unchanged
+
+    // The unpacked record (length 8) and the wide target.
+    DateRecord record{2024, 3, 7};
+    ValueRecord unpacked = testutil::valueRecord(TYPE_DATE, record);
+    unpacked.length = 8;
+    GuardedBuffer wide(22);
+    ASSERT_EQ(sb_zdbcConvert(&unpacked, TYPE_WVARCHAR, wide.data(), 22, &length, nullptr, DATEFMT_DMY, '.',
+                             nullptr),
+              ST_OK);
+    EXPECT_EQ(length, 22u);
+    EXPECT_EQ(wide.bytes(22), heldWide(z("07.03.2024"), 22));
+}
+
+// ---- Between the three kinds ------------------------------------------------------
+
+// The copies and halves read the source as packed whatever srcLen says and
+// write four or eight bytes whatever dstCap says.
+TEST(DatetimeKinds, CopiesAndHalvesOfPackedValues) {
+    const uint32_t d = packDate(2024, 3, 7), t = packTime(10, 20, 30, 5);
+    const uint32_t stamp[2] = {d, t};
+    auto bytesOf = [](std::initializer_list<uint32_t> values) {
+        std::string bytes;
+        for (uint32_t v : values) bytes.append(reinterpret_cast<const char *>(&v), 4);
+        return bytes;
+    };
+    struct Case {
+        const char *name;
+        ConvHandler handler;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"date to date", dateToDate, bytesOf({d})},
+        {"date to timestamp", dateToTimestamp, bytesOf({d, 0})},
+        {"time to time", timeToTime, bytesOf({d})},  // the first four bytes, as they are
+        {"timestamp to date", timestampToDate, bytesOf({d})},
+        {"timestamp to time", timestampToTime, bytesOf({t})},
+        {"timestamp to timestamp", timestampToTimestamp, bytesOf({d, t})},
+    };
+    for (const Case &c : cases) {
+        for (uint32_t srcLen : {0u, 4u, 8u, 16u}) {
+            for (uint32_t cap : {0u, 4u, 8u, 16u}) {
+                SCOPED_TRACE(std::string(c.name) + " srcLen " + std::to_string(srcLen) + " cap " +
+                             std::to_string(cap));
+                Source src = sourceOf(stamp, srcLen);
+                GuardedBuffer buffer(c.expected.size());
+                ConvContext ctx = contextFor(src.bytes, srcLen, buffer.data(), cap);
+                ASSERT_EQ(c.handler(&ctx), ST_OK);
+                EXPECT_EQ(ctx.outLen, c.expected.size());
+                EXPECT_EQ(buffer.bytes(c.expected.size()), c.expected);
+                EXPECT_TRUE(buffer.guardIntact());
+            }
+        }
+    }
+}
+
+TEST(DatetimeKinds, HalvesOfATimestampThroughSqlConvert) {
+    ValueRecord stamp = testutil::valueRecord(TYPE_TIMESTAMP, kStampFraction.bytes);
+    struct Case {
+        int32_t target;
+        size_t from, size;  // the bytes of the source that land in the target
+    };
+    for (Case c : {Case{TYPE_DATE, 0, 4}, Case{TYPE_TIME, 4, 4}, Case{TYPE_TIMESTAMP, 0, 8}}) {
+        ValueRecord dst{};
+        std::memset(dst.data, 0xEE, sizeof dst.data);
+        ASSERT_EQ(sb_zsqlConvert(&dst, &stamp, c.target, 16, DATEFMT_YMD, '-', nullptr), ST_OK);
+        EXPECT_EQ(dst.type, c.target);
+        EXPECT_EQ(dst.length, 0u);
+        EXPECT_EQ(std::memcmp(dst.data, kStampFraction.bytes + c.from, c.size), 0);
+        EXPECT_EQ(dst.data[c.size], 0xEE);
+    }
+}
+
+// Time to timestamp takes today's date from the clock in the local time
+// zone. The zone here is five hours behind UTC all year.
+class DatetimeNow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char *tz = std::getenv("TZ");
+        hadZone_ = tz != nullptr;
+        if (hadZone_) savedZone_ = tz;
+        setenv("TZ", "EST5", 1);
+        tzset();
+    }
+    void TearDown() override {
+        if (hadZone_)
+            setenv("TZ", savedZone_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        testplat::useRealClock();
+    }
+
+    // Time to timestamp at calendar time now.
+    int32_t convertAt(int64_t now, uint32_t time, unsigned char (&dst)[12], uint32_t *outLen) {
+        testplat::setClock(now);
+        std::memset(dst, 0xEE, sizeof dst);
+        ConvContext ctx = contextFor(&time, 4, dst, 0);
+        int32_t status = timeToTimestamp(&ctx);
+        *outLen = ctx.outLen;
+        return status;
+    }
+
+private:
+    bool hadZone_ = false;
+    std::string savedZone_;
+};
+
+constexpr int64_t kUtcMidnight = 1709856000;                 // 2024-03-08 00:00:00 UTC
+constexpr int64_t kLocalMidnight = kUtcMidnight + 5 * 3600;  // 2024-03-08 00:00:00 in EST5
+
+TEST_F(DatetimeNow, DateHalfChangesAtLocalMidnight) {
+    const uint32_t time = packTime(10, 20, 30, 5);
+    struct Case {
+        int64_t now;
+        uint32_t date;
+    };
+    const Case cases[] = {
+        {kUtcMidnight - 1, packDate(2024, 3, 7)},  // UTC midnight passes unnoticed
+        {kUtcMidnight, packDate(2024, 3, 7)},     {kLocalMidnight - 1, packDate(2024, 3, 7)},
+        {kLocalMidnight, packDate(2024, 3, 8)},   {kLocalMidnight + 86399, packDate(2024, 3, 8)},
+    };
+    for (const Case &c : cases) {
+        unsigned char dst[12];
+        uint32_t outLen = 0;
+        ASSERT_EQ(convertAt(c.now, time, dst, &outLen), ST_OK) << c.now;
+        EXPECT_EQ(outLen, 8u);
+        uint32_t halves[2];
+        std::memcpy(halves, dst, 8);
+        EXPECT_EQ(halves[0], c.date) << c.now;
+        EXPECT_EQ(halves[1], time) << c.now;
+        EXPECT_EQ(dst[8], 0xEE);
+    }
+}
+
+// A date the packed form cannot hold, or a clock local time cannot break
+// down, is refused and nothing is written.
+TEST_F(DatetimeNow, UnpackableTodayIsABadArgument) {
+    const int64_t beyondPackedYears = (int64_t{kMaxPackedYear} + 1 - 1970) * 31556952;
+    for (int64_t now : {beyondPackedYears, INT64_MAX, INT64_MIN}) {
+        unsigned char dst[12];
+        uint32_t outLen = 0;
+        EXPECT_EQ(convertAt(now, 0, dst, &outLen), ST_BAD_ARG) << now;
+        EXPECT_EQ(outLen, kUnset);
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(dst), sizeof dst), std::string(sizeof dst, '\xEE'));
+    }
+}
+
+TEST_F(DatetimeNow, ThroughSqlConvert) {
+    testplat::setClock(kLocalMidnight);
+    ValueRecord time = testutil::valueRecord(TYPE_TIME, packTime(23, 59, 59, 0));
+    ValueRecord dst{};
+    ASSERT_EQ(sb_zsqlConvert(&dst, &time, TYPE_TIMESTAMP, 16, DATEFMT_YMD, '-', nullptr), ST_OK);
+    EXPECT_EQ(dst.type, TYPE_TIMESTAMP);
+    EXPECT_EQ(dst.length, 0u);
+    const uint32_t expected[2] = {packDate(2024, 3, 8), packTime(23, 59, 59, 0)};
+    EXPECT_EQ(std::memcmp(dst.data, expected, 8), 0);
+}
+
+}  // namespace

@@ -1,0 +1,386 @@
+// Text to double: the four words, the C library's strtod in the C locale as
+// the oracle on a million generated texts and on a public corpus of hard
+// cases, a process locale whose decimal point is a comma, and the wide form.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "scan/scan.h"
+#include "support/buffers.h"
+#include "support/test_platform.h"
+
+namespace {
+
+uint64_t bits(double value) {
+    uint64_t b;
+    std::memcpy(&b, &value, sizeof b);
+    return b;
+}
+
+constexpr uint64_t kNanBits = 0x7FFFFFFFFFFFFFFF;
+constexpr uint64_t kPlusInfBits = 0x7FF0000000000000;
+constexpr uint64_t kMinusInfBits = 0xFFF0000000000000;
+
+// The oracle: strtod with the process in the C locale (no test leaves it
+// elsewhere).
+double oracle(const char *text) { return std::strtod(text, nullptr); }
+
+// Same bits, or both not-a-number.
+bool sameDouble(double a, double b) { return bits(a) == bits(b) || (std::isnan(a) && std::isnan(b)); }
+
+TEST(AscToDouble, Words) {
+    struct Case {
+        const char *text;
+        uint64_t bits;
+    } cases[] = {
+        {"nan", kNanBits},       {"NaN", kNanBits},       {"NAN", kNanBits},       {"+inf", kPlusInfBits},
+        {"+INF", kPlusInfBits},  {"inf", kPlusInfBits},   {"Inf", kPlusInfBits},   {"INF", kPlusInfBits},
+        {"-inf", kMinusInfBits}, {"-INF", kMinusInfBits}, {"-iNf", kMinusInfBits},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(bits(sb_ascToDouble(c.text)), c.bits) << c.text;
+        EXPECT_EQ(bits(sb_wcsToDouble(testutil::widen(c.text).c_str())), c.bits) << c.text;
+    }
+}
+
+// Texts around the words and the other spellings strtod knows: each must
+// read as strtod reads it in the C locale (so " nan" is strtod's NaN, with
+// strtod's payload, and "infinity" is read by strtod, not as a word).
+TEST(AscToDouble, OtherTextsReadAsStrtodReadsThem) {
+    const char *texts[] = {
+        "1.5",
+        "abc",
+        "",
+        " ",
+        "-",
+        "+",
+        ".",
+        "..5",
+        ".e5",
+        "+e5",
+        "1e",
+        "1e+",
+        "1e-",
+        "5.",
+        ".5",
+        " nan",
+        "nan ",
+        "nanx",
+        "-nan",
+        "+nan",
+        "nan(123)",
+        "NAN(0x7ff)",
+        "nan()",
+        "infinity",
+        "-Infinity",
+        "+INFINITY",
+        "infinit",
+        " inf",
+        "inf ",
+        "+-inf",
+        "--inf",
+        "in",
+        "i",
+        "n",
+        "0x10",
+        "0x1.8p3",
+        "-0X.8P-2",
+        "0x",
+        "0xg",
+        "0x1p",
+        "0x1p-1074",
+        "0x1.fffffffffffffp1023",
+        "0x1p1024",
+        "  \t\n\v\f\r42",
+        "\v-7.25",
+        "1,5",
+        "1.5abc",
+        "1e5 ",
+        "12e-3xyz",
+        "+-1",
+        "--1",
+        "-+1",
+        "- 1",
+        "1e400",
+        "-1e400",
+        "1e-400",
+        "-1e-400",
+        "4.9e-324",
+        "2.4703282292062327e-324",
+        "2.4703282292062328e-324",
+        "1.7976931348623157e308",
+        "1.7976931348623159e308",
+        "2.2250738585072011e-308",
+        "2.2250738585072012e-308",
+        "-0",
+        "-0.0e5",
+        "0e999999",
+        "100e308",
+        "9007199254740993",
+        "9007199254740992.5",
+        "1e23",
+        "8.5e-323",
+        "0.000000000000000000000000000000000000000000000001e48",
+        "1234567890123456789012345678901234567890e-40",
+    };
+    for (const char *text : texts) {
+        double expected = oracle(text);
+        EXPECT_TRUE(sameDouble(sb_ascToDouble(text), expected))
+            << "\"" << text << "\": " << std::hex << bits(sb_ascToDouble(text)) << " against "
+            << bits(expected);
+        EXPECT_EQ(bits(sb_ascToDouble(text)), bits(expected)) << text;  // payloads too
+    }
+}
+
+// ---- A million generated texts against strtod --------------------------------
+
+// Number texts, mostly inside the number grammar (the conversions' path),
+// the rest around or outside it.
+class NumberTexts {
+public:
+    explicit NumberTexts(uint32_t seed) : rng_(seed) {}
+
+    std::string next() {
+        switch (pick(10)) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+                return grammarText();
+            case 4:
+            case 5:
+                return printedDouble();
+            case 6:
+                return nearHalfway();
+            default:
+                return decorated();
+        }
+    }
+
+    // A text of the number grammar: blanks, a sign, digits, a fraction and
+    // an exponent, each optional.
+    std::string grammarText() {
+        std::string t;
+        if (pick(8) == 0) t += " \t\n"[pick(3)];
+        if (pick(3) == 0) t += "+-"[pick(2)];
+        size_t intDigits = pick(4) == 0 ? pick(40) : pick(10);
+        if (pick(6) == 0) t.append(pick(5), '0');
+        digits(t, intDigits);
+        if (pick(2)) {
+            t += '.';
+            digits(t, pick(4) == 0 ? pick(40) : pick(12));
+        }
+        if (pick(3) == 0) {
+            t += "eE"[pick(2)];
+            if (pick(2)) t += "+-"[pick(2)];
+            int e = static_cast<int>(pick(4) == 0 ? pick(340) : pick(30));
+            t += std::to_string(e);
+        }
+        return t;
+    }
+
+    // A double of any exponent, denormals included, in a printed form.
+    std::string printedDouble() {
+        uint64_t b = rng_();
+        double d;
+        std::memcpy(&d, &b, sizeof d);
+        if (!std::isfinite(d)) d = 1.0 / 3.0;
+        char buf[64];
+        switch (pick(4)) {
+            case 0:
+                std::snprintf(buf, sizeof buf, "%.17g", d);
+                break;
+            case 1:
+                std::snprintf(buf, sizeof buf, "%.*g", static_cast<int>(1 + pick(17)), d);
+                break;
+            case 2:
+                std::snprintf(buf, sizeof buf, "%.*e", static_cast<int>(pick(25)), d);
+                break;
+            default:
+                std::snprintf(buf, sizeof buf, "%a", d);
+                break;
+        }
+        return buf;
+    }
+
+    // A decimal at or next to the midpoint of two neighbouring doubles,
+    // written with enough digits to land exactly on it.
+    std::string nearHalfway() {
+        double d = std::ldexp(static_cast<double>(rng_() >> 11), static_cast<int>(pick(120)) - 60 - 53);
+        long double mid = (static_cast<long double>(d) + std::nextafter(d, INFINITY)) / 2;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%.*Lg", static_cast<int>(17 + pick(20)), mid);
+        return buf;
+    }
+
+    // Something strtod reads that the grammar does not, or a number with
+    // something around it.
+    std::string decorated() {
+        static const char *const prefixes[] = {"",   "",     " ", "\t", "\v", "\f",
+                                               "\r", "  \n", "+", "-",  "+-", "x"};
+        static const char *const bodies[] = {"inf",     "infinity", "INFINITY", "nan", "nan(42)", "NaN()",
+                                             "0x1.8p3", "0X.Cp-1",  "0x",       "0xz", "0x1P",    "",
+                                             ".",       "e5",       "1e",       "1e+", "..1"};
+        static const char *const suffixes[] = {"", "", "", " ", "x", "e", "e+", ",5", "abc", ".", "p3", "\r"};
+        std::string body = pick(2) ? grammarText() : bodies[pick(std::size(bodies))];
+        return prefixes[pick(std::size(prefixes))] + body + suffixes[pick(std::size(suffixes))];
+    }
+
+private:
+    size_t pick(size_t n) { return static_cast<size_t>(rng_() % n); }
+    void digits(std::string &t, size_t n) {
+        for (size_t i = 0; i < n; ++i) t += static_cast<char>('0' + pick(10));
+    }
+    std::mt19937_64 rng_;
+};
+
+bool isWholeWord(const std::string &t) {
+    std::string lower;
+    for (char c : t) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "nan" || lower == "+inf" || lower == "inf" || lower == "-inf";
+}
+
+TEST(AscToDouble, MatchesStrtodOnAMillionTexts) {
+    NumberTexts texts(0x5EED);
+    long mismatches = 0, inGrammar = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        std::string t = texts.next();
+        if (isWholeWord(t)) continue;
+        double got = sb_ascToDouble(t.c_str());
+        double expected = oracle(t.c_str());
+        if (bits(got) != bits(expected) && ++mismatches <= 10)
+            ADD_FAILURE() << "\"" << t << "\": " << std::hex << bits(got) << " against strtod's "
+                          << bits(expected);
+        inGrammar += zlv::scanNumber(t.c_str(), nullptr, nullptr, nullptr, nullptr) == ST_OK;
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(inGrammar, 400000);  // the generator reaches the conversions' path
+}
+
+// What the text conversions to floating point use: the scan and the value
+// in one call, equal to scanNumber followed by sb_ascToDouble.
+TEST(ScanNumberValue, MatchesScanNumberThenAscToDouble) {
+    NumberTexts texts(0xC0FFEE);
+    for (int i = 0; i < 200000; ++i) {
+        std::string t = i % 2 ? texts.grammarText() : texts.next();
+        int16_t s1 = 77, s2 = 77, e1 = 77, e2 = 77;
+        uint16_t i1 = 77, i2 = 77, f1 = 77, f2 = 77;
+        double value = -7.0;
+        int32_t status = zlv::scanNumberValue(t.c_str(), &s1, &i1, &f1, &e1, &value);
+        int32_t expected = zlv::scanNumberByTable(t.c_str(), &s2, &i2, &f2, &e2);
+        ASSERT_EQ(status, expected) << t;
+        ASSERT_TRUE(s1 == s2 && i1 == i2 && f1 == f2 && e1 == e2) << t;
+        if (status == ST_OK)
+            ASSERT_EQ(bits(value), bits(oracle(t.c_str()))) << t;
+        else
+            ASSERT_EQ(value, -7.0) << t;
+    }
+}
+
+// ---- The public corpus of hard cases -------------------------------------------
+
+TEST(AscToDouble, MatchesCorpus) {
+    const std::string dir = ZLV_SOURCE_DIR "/../shared/data/parse-number-fxx";
+    DIR *d = opendir(dir.c_str());
+    if (!d) GTEST_SKIP() << "no number corpus at " << dir;
+    long lines = 0, mismatches = 0;
+    while (dirent *entry = readdir(d)) {
+        std::string name = entry->d_name;
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".txt") != 0) continue;
+        std::ifstream in(dir + "/" + name);
+        std::string line;
+        while (std::getline(in, line)) {
+            // "hhhh ffffffff dddddddddddddddd text": f16, f32 and f64 bits.
+            if (line.size() < 32 || line[4] != ' ' || line[13] != ' ' || line[30] != ' ') continue;
+            uint64_t expected = std::strtoull(line.substr(14, 16).c_str(), nullptr, 16);
+            std::string text = line.substr(31);
+            ++lines;
+            uint64_t got = bits(sb_ascToDouble(text.c_str()));
+            if (got != expected && ++mismatches <= 10)
+                ADD_FAILURE() << name << ": \"" << text << "\" gives " << std::hex << got << ", not "
+                              << expected;
+        }
+    }
+    closedir(d);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(lines, 0) << "the corpus at " << dir << " held no case";
+}
+
+// ---- The process locale ----------------------------------------------------------
+
+// Puts the process in a locale whose decimal point is a comma for one test.
+class CommaLocale : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
+            GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/deps.sh makes it)";
+        if (std::strcmp(std::localeconv()->decimal_point, ",") != 0) {
+            std::setlocale(LC_ALL, "C");
+            GTEST_SKIP() << "de_DE.UTF-8 here has no comma decimal point";
+        }
+    }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_F(CommaLocale, FullStopIsTheDecimalPoint) {
+    ASSERT_EQ(std::strtod("1.5", nullptr), 1.0);  // the fault this guards against
+    EXPECT_EQ(sb_ascToDouble("1.5"), 1.5);
+    EXPECT_EQ(sb_ascToDouble("-1234.125e-2"), -12.34125);
+    EXPECT_EQ(sb_ascToDouble("0.1000000000000000055511151231257827"), 0.1);
+    EXPECT_EQ(sb_ascToDouble(" 2.5x"), 2.5);    // the general reader
+    EXPECT_EQ(sb_ascToDouble("0x1.8p1"), 3.0);  // the general reader
+    EXPECT_EQ(sb_ascToDouble("1,5"), 1.0);      // the comma is no decimal point
+    EXPECT_EQ(sb_wcsToDouble(u"1.5"), 1.5);
+    EXPECT_EQ(zlv::scanNumber("1,5", nullptr, nullptr, nullptr, nullptr), ST_SYNTAX);
+    double value = 0;
+    EXPECT_EQ(zlv::scanNumberValue("1.5", nullptr, nullptr, nullptr, nullptr, &value), ST_OK);
+    EXPECT_EQ(value, 1.5);
+}
+
+// ---- Wide text ---------------------------------------------------------------------
+
+class WcsToDouble : public testing::Test {
+protected:
+    void SetUp() override { testplat::reset(); }
+    void TearDown() override {
+        EXPECT_EQ(testplat::liveBlocks(), 0);
+        testplat::reset();
+    }
+};
+
+TEST_F(WcsToDouble, ReadsAsTheNarrowText) {
+    const char *texts[] = {"1.5", "abc", "", "-0.5e-3", " 12", "0x1p4", "infinity", "1e400", "nan(5)"};
+    for (const char *text : texts)
+        EXPECT_EQ(bits(sb_wcsToDouble(testutil::widen(text).c_str())), bits(sb_ascToDouble(text))) << text;
+    // A unit without a narrow form reads as '?'.
+    EXPECT_EQ(sb_wcsToDouble(u"2.5\u20AC"), 2.5);
+    EXPECT_EQ(sb_wcsToDouble(u"\u0131nf"), 0.0);
+    EXPECT_EQ(testplat::allocationCount(), 0);  // short texts stay on the stack
+}
+
+TEST_F(WcsToDouble, LongTextsAtEveryLength) {
+    // Lengths around the stack buffer's end, and far past it.
+    for (size_t length : {125u, 126u, 127u, 128u, 129u, 130u, 1000u, 100000u}) {
+        std::string text = std::string("-").append(length - 4, '0').append("1.5");
+        ASSERT_EQ(text.size(), length);
+        EXPECT_EQ(sb_wcsToDouble(testutil::widen(text).c_str()), -1.5) << length;
+    }
+    EXPECT_GT(testplat::allocationCount(), 0);
+}
+
+TEST_F(WcsToDouble, NoCopyGivesNotANumber) {
+    std::u16string text = testutil::widen(std::string(500, '1'));
+    testplat::failAllAllocations(true);
+    EXPECT_EQ(bits(sb_wcsToDouble(text.c_str())), kNanBits);
+    EXPECT_EQ(sb_wcsToDouble(u"1.5"), 1.5);  // short texts need no copy
+}
+
+}  // namespace

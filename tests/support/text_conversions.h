@@ -1,0 +1,133 @@
+// Helpers of the text conversion tests: one conversion call into a guarded
+// destination, and whole piecewise reads, each reported as plain results
+// that tests compare with tables.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/buffers.h"
+
+namespace texttest {
+
+// What one call produced: its status, the bytes it left at the destination
+// (all of them, written or not), and outLen and offset as handed back (0xDEAD
+// and -1 when the call handed nothing back).
+struct Call {
+    int32_t status;
+    std::string bytes;
+    uint32_t outLen;
+    int32_t offset;
+
+    bool operator==(const Call &) const = default;
+};
+
+inline std::string hexBytes(const std::string &bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (!out.empty()) out += ' ';
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+inline void PrintTo(const Call &call, std::ostream *os) {
+    *os << "{status " << call.status << ", bytes [" << hexBytes(call.bytes) << "], outLen " << call.outLen
+        << ", offset " << call.offset << "}";
+}
+
+inline constexpr uint32_t kNoLength = 0xDEAD;
+inline constexpr unsigned char kFill = 0xEE;
+
+// One sb_zdbcConvert call into a destination of exactly room bytes (filled
+// with kFill, guard bytes behind it), given dstCap cap and the offset.
+inline Call convertInto(const ValueRecord &src, int32_t target, uint32_t room, uint32_t cap,
+                        int32_t offset = 0) {
+    testutil::GuardedBuffer buffer(room, kFill);
+    uint32_t length = kNoLength;
+    int32_t status = sb_zdbcConvert(&src, target, room == 0 ? nullptr : buffer.data(), cap, &length, &offset,
+                                    DATEFMT_YMD, '-', nullptr);
+    EXPECT_TRUE(buffer.guardIntact()) << "wrote past " << room << " bytes";
+    if (status != ST_OK && status != ST_TRUNCATED) offset = -1;
+    return {status, buffer.bytes(room), length, offset};
+}
+
+// A conversion to a fixed-size target with dstCap cap, into the 16 bytes a
+// record's data holds. Checks that nothing lies beyond outLen on success and
+// that nothing at all was stored on a failure; the result keeps only the
+// bytes up to outLen.
+inline Call convertFixed(const ValueRecord &src, int32_t target, uint32_t cap) {
+    Call call = convertInto(src, target, 16, cap);
+    bool success = call.status == ST_OK || call.status == ST_TRUNCATED;
+    size_t kept = success && call.outLen <= 16 ? call.outLen : 0;
+    EXPECT_EQ(call.bytes.substr(kept), std::string(16 - kept, static_cast<char>(kFill)))
+        << "status " << call.status << ": bytes stored beyond what was reported";
+    call.bytes.resize(kept);
+    return call;
+}
+
+// Reads a value piece by piece with dstCap cap into exactly room bytes,
+// passing back each offset, until a call does not succeed or maxCalls calls
+// were made.
+inline std::vector<Call> readPieces(const ValueRecord &src, int32_t target, uint32_t cap, uint32_t room,
+                                    size_t maxCalls = 64) {
+    std::vector<Call> calls;
+    int32_t offset = 0;
+    while (calls.size() < maxCalls) {
+        Call call = convertInto(src, target, room, cap, offset);
+        calls.push_back(call);
+        if (call.status != ST_OK && call.status != ST_TRUNCATED) break;
+        offset = call.offset;
+    }
+    return calls;
+}
+
+// Reads a long text value whole through buffers of 1000 characters (Unit:
+// char or char16_t), appending each piece; *status and *offset receive the
+// last call's status and the offset it handed back.
+template <typename Unit>
+std::basic_string<Unit> readWhole(const ValueRecord &src, int32_t target, int32_t *status, int32_t *offset) {
+    std::basic_string<Unit> out;
+    Unit buffer[1000];
+    uint32_t length = 0;
+    *offset = 0;
+    do {
+        *status =
+            sb_zdbcConvert(&src, target, buffer, sizeof buffer, &length, offset, DATEFMT_YMD, '-', nullptr);
+        if (*status == ST_OK || *status == ST_TRUNCATED) out += buffer;
+    } while (*status == ST_TRUNCATED);
+    return out;
+}
+
+inline std::string bytes(const char *text, size_t n) { return std::string(text, n); }
+
+// A piecewise read and the calls it must give.
+struct PieceCase {
+    const char *name;
+    std::string text;  // the source's bytes, terminator included
+    uint32_t srcLen;   // the length the record claims; 0: the text's own size
+    uint32_t cap;      // dstCap, and the size of the destination
+    std::vector<Call> calls;
+};
+
+// Runs each case on its text as narrow text, or widened (one unit a byte,
+// the claimed length counting two bytes a character), to the target.
+template <size_t N>
+void expectPieceTable(const PieceCase (&cases)[N], int32_t target, bool wideSource) {
+    for (const PieceCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t length = c.srcLen ? c.srcLen : static_cast<uint32_t>(c.text.size());
+        std::u16string wide = testutil::widen(c.text);
+        ValueRecord src = wideSource ? testutil::pointerRecord(TYPE_WVARCHAR, wide.data(), 2 * length)
+                                     : testutil::pointerRecord(TYPE_VARCHAR, c.text.data(), length);
+        EXPECT_EQ(readPieces(src, target, c.cap, c.cap, c.calls.size()), c.calls);
+    }
+}
+
+}  // namespace texttest

@@ -1,0 +1,298 @@
+// Narrow text read piece by piece as wide text, and hexadecimal text read
+// piece by piece as bytes: every call's status, destination bytes, length and
+// offset, into exact-size guarded buffers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+#include "support/test_platform.h"
+#include "support/text_conversions.h"
+
+using texttest::bytes;
+using texttest::Call;
+using texttest::readPieces;
+
+namespace {
+
+constexpr uint32_t kNone = texttest::kNoLength;
+
+// A narrow text record whose bytes lie in a block of exactly their size, so
+// that the sanitizer build catches any read beyond them; srcLen may claim
+// more or fewer bytes than the block holds.
+struct TightText {
+    explicit TightText(const std::string &content, int64_t srcLen = -1)
+        : block(new char[content.size()]),
+          record(testutil::pointerRecord(
+              TYPE_VARCHAR, block.get(),
+              srcLen < 0 ? static_cast<uint32_t>(content.size()) : static_cast<uint32_t>(srcLen))) {
+        std::memcpy(block.get(), content.data(), content.size());
+    }
+    std::unique_ptr<char[]> block;
+    ValueRecord record;
+};
+
+// ---- Narrow text to wide text ---------------------------------------------
+
+const std::string kFill2 = "\xEE\xEE";
+
+const texttest::PieceCase kWidePieceCases[] = {
+    {"three characters in six bytes",
+     bytes("abc", 4),
+     0,
+     6,
+     {{ST_TRUNCATED, bytes("a\0b\0\0\0", 6), 8, 2},
+      {ST_OK, bytes("c\0\0\0", 4) + kFill2, 4, 3},
+      {ST_NO_DATA, "\xEE\xEE\xEE\xEE\xEE\xEE", kNone, -1}}},
+    {"an odd capacity uses whole units",
+     bytes("abc", 4),
+     0,
+     7,
+     {{ST_TRUNCATED, bytes("a\0b\0\0\0\xEE", 7), 8, 2},
+      {ST_OK, bytes("c\0\0\0", 4) + kFill2 + "\xEE", 4, 3},
+      {ST_NO_DATA, std::string(7, '\xEE'), kNone, -1}}},
+    {"the whole text in one call",
+     bytes("abc", 4),
+     0,
+     8,
+     {{ST_OK, bytes("a\0b\0c\0\0\0", 8), 8, 3}, {ST_NO_DATA, std::string(8, '\xEE'), kNone, -1}}},
+    {"one unit a call, the terminator last",
+     bytes("ab", 3),
+     0,
+     2,
+     {{ST_OK, bytes("a\0", 2), 4, 1},
+      {ST_OK, bytes("b\0", 2), 4, 2},
+      {ST_OK, bytes("\0\0", 2), 4, 3},
+      {ST_NO_DATA, kFill2, kNone, -1}}},
+    {"capacity 0 is a length query",
+     bytes("abc", 4),
+     0,
+     0,
+     {{ST_TRUNCATED, "", 8, 0}, {ST_TRUNCATED, "", 8, 0}}},
+    {"capacity 1 is a length query",
+     bytes("abc", 4),
+     0,
+     1,
+     {{ST_TRUNCATED, "\xEE", 8, 0}, {ST_TRUNCATED, "\xEE", 8, 0}}},
+    {"the empty text never ends",
+     bytes("", 1),
+     0,
+     4,
+     {{ST_OK, bytes("\0\0", 2) + kFill2, 2, 0}, {ST_OK, bytes("\0\0", 2) + kFill2, 2, 0}}},
+    {"Latin-1 characters keep their codes",
+     bytes("\xE9\xFF", 3),
+     0,
+     6,
+     {{ST_OK, bytes("\xE9\0\xFF\0\0\0", 6), 6, 2}, {ST_NO_DATA, std::string(6, '\xEE'), kNone, -1}}},
+    // A zero before the length's end: the text ends there. The reports made
+    // before the zero is met count by the length.
+    {"an early terminator ends the text",
+     bytes("ab\0cd", 6),
+     0,
+     4,
+     {{ST_TRUNCATED, bytes("a\0\0\0", 4), 12, 1},
+      {ST_OK, bytes("b\0\0\0", 4), 4, 2},
+      {ST_NO_DATA, "\xEE\xEE\xEE\xEE", kNone, -1}}},
+    {"an early terminator met by single units",
+     bytes("a\0cd", 5),
+     0,
+     2,
+     {{ST_OK, bytes("a\0", 2), 4, 1}, {ST_OK, bytes("\0\0", 2), 4, 2}, {ST_NO_DATA, kFill2, kNone, -1}}},
+    {"an early terminator within the first piece",
+     bytes("ab\0cd", 6),
+     0,
+     16,
+     {{ST_OK, bytes("a\0b\0\0\0", 6) + std::string(10, '\xEE'), 6, 2},
+      {ST_NO_DATA, std::string(16, '\xEE'), kNone, -1}}},
+    // A length that stops before the terminator ends the text there.
+    {"a short length cuts the text",
+     bytes("abcdef", 7),
+     4,
+     16,
+     {{ST_OK, bytes("a\0b\0c\0\0\0", 8) + std::string(8, '\xEE'), 8, 3},
+      {ST_NO_DATA, std::string(16, '\xEE'), kNone, -1}}},
+};
+
+TEST(TextToWideText, PiecesTable) { texttest::expectPieceTable(kWidePieceCases, TYPE_WVARCHAR, false); }
+
+// The pieces are those the wide copy gives on the widened text, with the
+// offset counted in characters, for every capacity.
+TEST(TextToWideText, AgreesWithTheWideCopyOfTheWidenedText) {
+    std::mt19937 rng(7);
+    for (size_t length : {0, 1, 2, 3, 5, 17, 64, 257}) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i) text += static_cast<char>(1 + rng() % 255);
+        std::u16string wide = testutil::widen(text);
+        ValueRecord narrowSrc = testutil::textRecord(text);
+        ValueRecord wideSrc = testutil::wideRecord(wide);
+        for (uint32_t cap = 0; cap <= 2 * length + 6; ++cap) {
+            SCOPED_TRACE("length " + std::to_string(length) + " cap " + std::to_string(cap));
+            std::vector<Call> expected = readPieces(wideSrc, TYPE_WCHAR, cap, cap, 3 * length + 4);
+            for (Call &call : expected)
+                if (call.offset > 0) call.offset /= 2;
+            EXPECT_EQ(readPieces(narrowSrc, TYPE_WCHAR, cap, cap, 3 * length + 4), expected);
+        }
+    }
+}
+
+// Given the offsets it hands back, the conversion reads nothing beyond the
+// terminator, however much more the length claims, with any capacity.
+TEST(TextToWideText, ReadsNothingBeyondAnEarlyTerminator) {
+    TightText text(bytes("abcdefghij", 11), 1000);
+    for (uint32_t cap : {0u, 2u, 3u, 4u, 8u, 22u, 64u, 5000u}) {
+        SCOPED_TRACE(cap);
+        std::vector<Call> calls = readPieces(text.record, TYPE_WCHAR, cap, cap, 40);
+        if (cap >= 2) {
+            EXPECT_EQ(calls.back().status, ST_NO_DATA);
+        }
+    }
+}
+
+TEST(TextToWideText, AllocatesNothing) {
+    testplat::reset();
+    std::string text(10000, 'x');
+    ValueRecord src = testutil::textRecord(text);
+    readPieces(src, TYPE_WCHAR, 4096, 4096);
+    EXPECT_EQ(testplat::allocationCount(), 0);
+}
+
+// A long text read in pieces arrives whole and in order.
+TEST(TextToWideText, LongTextArrivesWhole) {
+    std::string text;
+    for (size_t i = 0; i < 100000; ++i) text += static_cast<char>('a' + i % 26);
+    ValueRecord src = testutil::textRecord(text);
+    int32_t status, offset;
+    EXPECT_EQ(texttest::readWhole<char16_t>(src, TYPE_WCHAR, &status, &offset), testutil::widen(text));
+    EXPECT_EQ(status, ST_OK);
+    EXPECT_EQ(offset, 100000);
+}
+
+// ---- Hexadecimal text to binary -----------------------------------------------
+
+const texttest::PieceCase kHexCases[] = {
+    {"digits in either case",
+     bytes("0A1b", 5),
+     0,
+     4,
+     {{ST_OK, "\x0A\x1B\xEE\xEE", 2, 2}, {ST_NO_DATA, "\xEE\xEE\xEE\xEE", kNone, -1}}},
+    {"a 0x prefix",
+     bytes("0x0A1B", 7),
+     0,
+     2,
+     {{ST_OK, "\x0A\x1B", 2, 2}, {ST_NO_DATA, "\xEE\xEE", kNone, -1}}},
+    {"a 0X prefix",
+     bytes("0X0a1b", 7),
+     0,
+     2,
+     {{ST_OK, "\x0A\x1B", 2, 2}, {ST_NO_DATA, "\xEE\xEE", kNone, -1}}},
+    {"the prefix alone", bytes("0x", 3), 0, 2, {{ST_OK, "\xEE\xEE", 0, 0}, {ST_OK, "\xEE\xEE", 0, 0}}},
+    {"the empty text", bytes("", 1), 0, 2, {{ST_OK, "\xEE\xEE", 0, 0}, {ST_OK, "\xEE\xEE", 0, 0}}},
+    {"an odd length", bytes("ABC", 4), 0, 4, {{ST_BAD_HEX, "\xEE\xEE\xEE\xEE", kNone, -1}}},
+    {"an odd length after the prefix", bytes("0x1", 4), 0, 4, {{ST_BAD_HEX, "\xEE\xEE\xEE\xEE", kNone, -1}}},
+    {"a character that is no digit", bytes("0G", 3), 0, 4, {{ST_BAD_HEX, "\xEE\xEE\xEE\xEE", kNone, -1}}},
+    {"a bad pair after good ones", bytes("0A0g", 5), 0, 4, {{ST_BAD_HEX, "\x0A\xEE\xEE\xEE", kNone, -1}}},
+    {"a bad second half", bytes("A:", 3), 0, 4, {{ST_BAD_HEX, "\xEE\xEE\xEE\xEE", kNone, -1}}},
+    {"pieces of two bytes",
+     bytes("A1B2C3", 7),
+     0,
+     2,
+     {{ST_TRUNCATED, "\xA1\xB2", 2, 2}, {ST_OK, "\xC3\xEE", 1, 3}, {ST_NO_DATA, "\xEE\xEE", kNone, -1}}},
+    {"pieces after a prefix",
+     bytes("0xA1B2C3D4", 11),
+     0,
+     2,
+     {{ST_TRUNCATED, "\xA1\xB2", 2, 2}, {ST_OK, "\xC3\xD4", 2, 4}, {ST_NO_DATA, "\xEE\xEE", kNone, -1}}},
+    {"a bad pair in a later piece",
+     bytes("A1B2ZZ", 7),
+     0,
+     2,
+     {{ST_TRUNCATED, "\xA1\xB2", 2, 2}, {ST_BAD_HEX, "\xEE\xEE", kNone, -1}}},
+    {"capacity 0 delivers nothing",
+     bytes("A1B2", 5),
+     0,
+     0,
+     {{ST_TRUNCATED, "", 0, 0}, {ST_TRUNCATED, "", 0, 0}}},
+    // The length and the terminator disagree: the text ends at its zero.
+    {"an early terminator, odd length claimed",
+     bytes("A1B2\0C3D4", 10),
+     0,
+     4,
+     {{ST_OK, "\xA1\xB2\xEE\xEE", 2, 2}, {ST_NO_DATA, "\xEE\xEE\xEE\xEE", kNone, -1}}},
+    {"an early terminator met in a later piece",
+     bytes("A1B2\0C3D4", 10),
+     0,
+     1,
+     {{ST_TRUNCATED, "\xA1", 1, 1}, {ST_OK, "\xB2", 1, 2}, {ST_NO_DATA, "\xEE", kNone, -1}}},
+    {"an early terminator after an odd count",
+     bytes("A1B\0C3D4", 9),
+     0,
+     4,
+     {{ST_BAD_HEX, "\xEE\xEE\xEE\xEE", kNone, -1}}},
+    {"a short length cuts the text",
+     bytes("A1B2C3", 7),
+     5,
+     8,
+     {{ST_OK, "\xA1\xB2\xEE\xEE\xEE\xEE\xEE\xEE", 2, 2}, {ST_NO_DATA, std::string(8, '\xEE'), kNone, -1}}},
+    {"a short odd length", bytes("A1B2C3", 7), 4, 8, {{ST_BAD_HEX, std::string(8, '\xEE'), kNone, -1}}},
+};
+
+TEST(TextToBinary, PiecesTable) { texttest::expectPieceTable(kHexCases, TYPE_VARBINARY, false); }
+
+// Wide hexadecimal text decodes exactly as its narrow form does, piece by
+// piece, its length and terminator read the same way.
+TEST(WideTextToBinary, PiecesAsNarrowText) { texttest::expectPieceTable(kHexCases, TYPE_BINARY, true); }
+
+// Every byte value, read in pieces of every size, arrives whole and in order.
+TEST(TextToBinary, EveryByteInPiecesOfEverySize) {
+    std::string hex = "0x";
+    std::string expected;
+    static const char digits[] = "0123456789abcdef";
+    for (int b = 0; b < 256; ++b) {
+        hex += digits[b >> 4];
+        hex += (b % 2 ? "0123456789ABCDEF" : digits)[b & 15];
+        expected += static_cast<char>(b);
+    }
+    ValueRecord src = testutil::textRecord(hex);
+    for (uint32_t cap = 1; cap <= 300; cap += cap < 20 ? 1 : 37) {
+        SCOPED_TRACE(cap);
+        std::vector<Call> calls = readPieces(src, TYPE_BINARY, cap, cap, 300);
+        ASSERT_EQ(calls.back().status, ST_NO_DATA);
+        std::string got;
+        for (size_t i = 0; i + 1 < calls.size(); ++i) got += calls[i].bytes.substr(0, calls[i].outLen);
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(calls[calls.size() - 2].status, ST_OK);
+        EXPECT_EQ(calls[calls.size() - 2].offset, 256);
+    }
+}
+
+TEST(TextToBinary, ReadsNothingBeyondTheTerminatorOrTheLength) {
+    TightText early(bytes("A1B2C3", 7), 1000);  // the length claims more
+    TightText shorter("A1B2C3", 5);             // no terminator within the length
+    for (uint32_t cap : {0u, 1u, 2u, 3u, 100u}) {
+        SCOPED_TRACE(cap);
+        std::vector<Call> calls = readPieces(early.record, TYPE_BINARY, cap, cap, 10);
+        if (cap > 0) {
+            EXPECT_EQ(calls.back().status, ST_NO_DATA);
+        }
+        calls = readPieces(shorter.record, TYPE_BINARY, cap, cap, 10);
+        if (cap > 0) {
+            EXPECT_EQ(calls.back().status, ST_NO_DATA);
+        }
+    }
+}
+
+// Through the record front end the first piece arrives, marked truncated.
+TEST(TextToBinary, FirstPieceThroughTheRecordFrontEnd) {
+    std::string hex = "A1B2C3";
+    ValueRecord src = testutil::textRecord(hex);
+    unsigned char out[2];
+    ValueRecord dst{};
+    testutil::storePointer(dst, out);
+    ASSERT_EQ(sb_zsqlConvert(&dst, &src, TYPE_VARBINARY, 2, 2, '-', nullptr), ST_TRUNCATED);
+    EXPECT_EQ(dst.length, 2u);
+    EXPECT_EQ(dst.truncated, 1);
+    EXPECT_EQ(out[0], 0xA1);
+    EXPECT_EQ(out[1], 0xB2);
+}
+
+}  // namespace
