@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/handlers.h"
+#include "core/tables.h"
 #include "platform/platform.h"
 
 namespace zlv {
@@ -11,24 +12,36 @@ constexpr uint8_t kRawCopy = 4;
 
 bool isFixedSizeType(int32_t type) { return type >= TYPE_BOOLEAN && type <= TYPE_TIMESTAMP; }
 
-// A text or binary target may go without a buffer only when nothing is to
-// be written into it (a capacity of 0: a length query). Every other target
-// lies in the record or needs its full width.
-bool destinationUsable(const void *dst, uint32_t dstCap, int32_t targetType) {
-    if (dst) return true;
-    int32_t cls = -1;
-    typeClass(targetType, &cls);
-    return dstCap == 0 && (cls == CLASS_CHAR || cls == CLASS_WCHAR || cls == CLASS_BINARY);
+bool isTextOrBinary(int32_t cls) { return cls == CLASS_CHAR || cls == CLASS_WCHAR || cls == CLASS_BINARY; }
+
+// Where a record's value lies when it is read or written as a type of class
+// cls (a class inside the matrix).
+void *recordValue(const ValueRecord *record, int32_t cls) {
+    auto *data = const_cast<unsigned char *>(record->data);
+    if (!isPointerClass(cls)) return data;
+    void *pointer;
+    std::memcpy(&pointer, data, sizeof pointer);
+    return pointer;
 }
 
-bool targetInRecord(int32_t targetType) {
-    int32_t cls = -1;
-    typeClass(targetType, &cls);
-    return cls != CLASS_CHAR && cls != CLASS_WCHAR && cls != CLASS_BINARY;
+// The parts of the context both front ends fill alike.
+void fillContext(ConvContext *ctx, const ValueRecord *srcRecord, int32_t sourceClass, uint32_t dstCap,
+                 int32_t dateFormat, char dateSep, void *memCtx) {
+    ctx->src = recordValue(srcRecord, sourceClass);
+    ctx->srcLen = srcRecord->length != 0 ? srcRecord->length : typeTable[srcRecord->type].fixedLength;
+    ctx->dstCap = dstCap;
+    ctx->outLen = dstCap;
+    ctx->offset = 0;
+    ctx->dateFormat = dateFormat;
+    ctx->dateSep = dateSep;
+    ctx->memCtx = memCtx;
 }
 
-uint32_t sourceLength(const ValueRecord *record) {
-    return record->length != 0 ? record->length : sb_zsqlTypeLength(record->type);
+// A source must have its value; a destination must be there unless nothing
+// is to be written into it: a text or binary target with a capacity of 0
+// (a length query). Every other target needs its full width.
+bool argumentsUsable(const ConvContext &ctx, int32_t targetClass) {
+    return ctx.src && (ctx.dst || (ctx.dstCap == 0 && isTextOrBinary(targetClass)));
 }
 
 }  // namespace
@@ -61,26 +74,20 @@ using namespace zlv;
 extern "C" int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcRecord, int32_t targetType,
                                   uint32_t dstCap, int32_t dateFormat, char dateSep, void *memCtx) {
     if (!dstRecord || !srcRecord) return ST_BAD_ARG;
-    uint8_t code = sb_getConvCode(targetType, srcRecord->type);
+    int32_t sourceClass = classOf(srcRecord->type), targetClass = classOf(targetType);
+    uint8_t code = convCode(targetClass, sourceClass);
     if (code == 0) return ST_NO_CONV;
 
     ConvContext ctx;
-    ctx.src = valueAddress(srcRecord->type, srcRecord);
-    ctx.srcLen = sourceLength(srcRecord);
-    ctx.dst = valueAddress(targetType, dstRecord);
-    ctx.dstCap = dstCap;
+    fillContext(&ctx, srcRecord, sourceClass, dstCap, dateFormat, dateSep, memCtx);
+    ctx.dst = recordValue(dstRecord, targetClass);
+    if (!argumentsUsable(ctx, targetClass)) return ST_BAD_ARG;
     // A target that lies in the record has its 16 data bytes and no more.
     // Every handler but the raw copy writes such a target at its own fixed
     // width; the raw copy writes as many bytes as the source has, so it must
     // not believe a larger room than the record holds.
-    if (code == kRawCopy && targetInRecord(targetType) && dstCap > sizeof dstRecord->data)
+    if (code == kRawCopy && !isTextOrBinary(targetClass) && dstCap > sizeof dstRecord->data)
         ctx.dstCap = sizeof dstRecord->data;
-    ctx.outLen = dstCap;
-    ctx.offset = 0;
-    ctx.dateFormat = dateFormat;
-    ctx.dateSep = dateSep;
-    ctx.memCtx = memCtx;
-    if (!ctx.src || !destinationUsable(ctx.dst, dstCap, targetType)) return ST_BAD_ARG;
 
     int32_t status = convHandlers[code - 1](&ctx);
     if (isSuccess(status)) {
@@ -95,19 +102,15 @@ extern "C" int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetTy
                                   uint32_t *lengthOut, int32_t *offsetInOut, int32_t dateFormat, char dateSep,
                                   void *memCtx) {
     if (!srcRecord) return ST_BAD_ARG;
-    uint8_t code = sb_getConvCode(targetType, srcRecord->type);
+    int32_t sourceClass = classOf(srcRecord->type), targetClass = classOf(targetType);
+    uint8_t code = convCode(targetClass, sourceClass);
     if (code == 0) return ST_NO_CONV;
+
     ConvContext ctx;
-    ctx.src = valueAddress(srcRecord->type, srcRecord);
-    ctx.srcLen = sourceLength(srcRecord);
+    fillContext(&ctx, srcRecord, sourceClass, dstCap, dateFormat, dateSep, memCtx);
     ctx.dst = dst;
-    ctx.dstCap = dstCap;
-    ctx.outLen = dstCap;
-    ctx.offset = offsetInOut && *offsetInOut > 0 ? *offsetInOut : 0;
-    ctx.dateFormat = dateFormat;
-    ctx.dateSep = dateSep;
-    ctx.memCtx = memCtx;
-    if (!ctx.src || !destinationUsable(dst, dstCap, targetType)) return ST_BAD_ARG;
+    if (!argumentsUsable(ctx, targetClass)) return ST_BAD_ARG;
+    if (offsetInOut && *offsetInOut > 0) ctx.offset = *offsetInOut;
 
     int32_t status = convHandlers[code - 1](&ctx);
     if (isSuccess(status)) {

@@ -1,0 +1,100 @@
+// The constant tables behind every conversion: each type code's fixed
+// length and conversion class, and the conversion matrix. They sit in a
+// header so that the front ends look them up in place.
+#pragma once
+
+#include <cstdint>
+
+#include "core/conv.h"
+
+namespace zlv {
+
+inline constexpr int32_t kNoClass = -1;
+inline constexpr int32_t kClassBeyondMatrix = 19;  // type 24
+inline constexpr uint32_t kTypeCount = 27;         // codes 0 to 26
+
+struct TypeInfo {
+    uint16_t fixedLength;  // bytes; 0 for variable-length types
+    int32_t convClass;     // kNoClass when the type converts to nothing
+};
+
+// Indexed by type code.
+inline constexpr TypeInfo typeTable[kTypeCount] = {
+    /*  0 (none)              */ {0, kNoClass},
+    /*  1 TYPE_CHAR           */ {0, CLASS_CHAR},
+    /*  2 TYPE_VARCHAR        */ {0, CLASS_CHAR},
+    /*  3 TYPE_WCHAR          */ {0, CLASS_WCHAR},
+    /*  4 TYPE_WVARCHAR       */ {0, CLASS_WCHAR},
+    /*  5 TYPE_BINARY         */ {0, CLASS_BINARY},
+    /*  6 TYPE_VARBINARY      */ {0, CLASS_BINARY},
+    /*  7 TYPE_BOOLEAN        */ {1, CLASS_BOOLEAN},
+    /*  8 TYPE_TINYINT        */ {1, CLASS_TINYINT},
+    /*  9 TYPE_SMALLINT       */ {2, CLASS_SMALLINT},
+    /* 10 TYPE_INTEGER        */ {4, CLASS_INTEGER},
+    /* 11 TYPE_BIGINT         */ {8, CLASS_BIGINT},
+    /* 12 TYPE_REAL           */ {4, CLASS_REAL},
+    /* 13 TYPE_FLOAT          */ {8, CLASS_DOUBLE},
+    /* 14 TYPE_DOUBLE         */ {8, CLASS_DOUBLE},
+    /* 15 (reserved)          */ {0, kNoClass},
+    /* 16 TYPE_DATE           */ {4, CLASS_DATE},
+    /* 17 TYPE_TIME           */ {4, CLASS_TIME},
+    /* 18 TYPE_TIMESTAMP      */ {8, CLASS_TIMESTAMP},
+    /* 19 (reserved)          */ {16, kNoClass},
+    /* 20 TYPE_LONGVARCHAR    */ {16, CLASS_CHAR},
+    /* 21 TYPE_LONGWVARCHAR   */ {16, CLASS_WCHAR},
+    /* 22 TYPE_LONGVARBINARY  */ {16, CLASS_BINARY},
+    /* 23 (reserved)          */ {0, kNoClass},
+    /* 24 (reserved)          */ {0, kClassBeyondMatrix},
+    /* 25 (reserved)          */ {2, kNoClass},
+    /* 26 (reserved)          */ {2, kNoClass},
+};
+
+
+// The class of a type code, or kNoClass.
+inline int32_t classOf(int32_t type) {
+    return static_cast<uint32_t>(type) < kTypeCount ? typeTable[type].convClass : kNoClass;
+}
+
+// The conversion matrix: row = source class, column = target class, cell =
+// conversion code (0: no conversion). The rows and columns of classes 4, 6,
+// 8, 10 and 13 are held by no type code and are never read; they hold 0.
+// Column legend (target class):
+//   CH WC BO TI ut SM us IN ui BI ub RE DO rs DA TM TS BN
+//    0  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17
+inline constexpr uint8_t convMatrix[CLASS_COUNT][CLASS_COUNT] = {
+    /*  0 CHAR      */ {  1,   5,   6,   7, 0,   9, 0,  11, 0,  13, 0,  15,  16, 0,  18,  19,  20,  21},
+    /*  1 WCHAR     */ { 22,   2,  23,  24, 0,  26, 0,  28, 0,  30, 0,  32,  33, 0,  35,  36,  37,  38},
+    /*  2 BOOLEAN   */ { 52,  53,   4,   4, 0,  56, 0,  57, 0,  58, 0,  59,  60, 0,   0,   0,   0,   4},
+    /*  3 TINYINT   */ { 39,  40,  41,   4, 0,  43, 0,  45, 0,  47, 0,  49,  50, 0,   0,   0,   0,   4},
+    /*  4 UTINYINT  */ {  0,   0,   0,   0, 0,   0, 0,   0, 0,   0, 0,   0,   0, 0,   0,   0,   0,   0},
+    /*  5 SMALLINT  */ { 62,  63,  64,  65, 0,   4, 0,  68, 0,  70, 0,  72,  73, 0,   0,   0,   0,   4},
+    /*  6 USMALLINT */ {  0,   0,   0,   0, 0,   0, 0,   0, 0,   0, 0,   0,   0, 0,   0,   0,   0,   0},
+    /*  7 INTEGER   */ { 85,  86,  87,  88, 0,  90, 0,   4, 0,  93, 0,  95,  96, 0,   0,   0,   0,   4},
+    /*  8 UINTEGER  */ {  0,   0,   0,   0, 0,   0, 0,   0, 0,   0, 0,   0,   0, 0,   0,   0,   0,   0},
+    /*  9 BIGINT    */ {108, 109, 110, 111, 0, 113, 0, 115, 0,   4, 0, 118, 119, 0,   0,   0,   0,   4},
+    /* 10 UBIGINT   */ {  0,   0,   0,   0, 0,   0, 0,   0, 0,   0, 0,   0,   0, 0,   0,   0,   0,   0},
+    /* 11 REAL      */ {131, 132, 133, 134, 0, 136, 0, 138, 0, 140, 0,   4, 142, 0,   0,   0,   0,   4},
+    /* 12 DOUBLE    */ {144, 145, 146, 147, 0, 149, 0, 151, 0, 153, 0, 155,   4, 0,   0,   0,   0,   4},
+    /* 13 RESERVED  */ {  0,   0,   0,   0, 0,   0, 0,   0, 0,   0, 0,   0,   0, 0,   0,   0,   0,   0},
+    /* 14 DATE      */ {170, 171,   0,   0, 0,   0, 0,   0, 0,   0, 0,   0,   0, 0, 172,   0, 173,   0},
+    /* 15 TIME      */ {174, 175,   0,   0, 0,   0, 0,   0, 0,   0, 0,   0,   0, 0,   0, 176, 177,   0},
+    /* 16 TIMESTAMP */ {178, 179,   0,   0, 0,   0, 0,   0, 0,   0, 0,   0,   0, 0, 180, 181, 182,   0},
+    /* 17 BINARY    */ {183, 184,   0,   4, 0,   4, 0,   4, 0,   4, 0,   4,   4, 0,   4,   4,   4,   3},
+};
+
+
+// The conversion code between two classes; 0 when either is not in the
+// matrix (no class, or class 19).
+inline uint8_t convCode(int32_t targetClass, int32_t sourceClass) {
+    if (static_cast<uint32_t>(targetClass) >= CLASS_COUNT || static_cast<uint32_t>(sourceClass) >= CLASS_COUNT)
+        return 0;
+    return convMatrix[sourceClass][targetClass];
+}
+
+// Text and binary values lie behind a pointer in the record; every other
+// value in the record's data bytes.
+inline bool isPointerClass(int32_t cls) {
+    return cls == CLASS_CHAR || cls == CLASS_WCHAR || cls == CLASS_RESERVED || cls == CLASS_BINARY;
+}
+
+}  // namespace zlv
