@@ -1,7 +1,6 @@
 // sb_zdbcNative on any statement into a buffer of any size from 0 up, an
-// exact-size heap block. Every run is also compared with the straight-line
-// second reading of the rewriter: status, every byte of the buffer, and the
-// reported length.
+// exact-size heap block (an empty one is refused with ST_BAD_ARG). Every run is also compared with the
+// straight-line second reading of the rewriter: status, every byte of the buffer, and the reported length.
 //
 // Input: two bytes choose the buffer size (taken modulo a bound a little
 // above twice the statement's length), the rest is the statement; it ends
@@ -39,13 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     uint64_t length = kUntouched;
     int32_t status =
         sb_zdbcNative(statement.c_str(), reinterpret_cast<char *>(buffer.data()), bufferSize, &length);
-    FUZZ_CHECK(status == ST_OK || status == ST_BAD_ESCAPE, "status %d", status);
     if (status != ST_OK) FUZZ_CHECK(length == kUntouched, "length written on failure");
+    // A buffer of no bytes has no room for the terminator: refused.
+    if (bufferSize == 0) {
+        FUZZ_CHECK(status == ST_BAD_ARG, "status %d for an empty buffer", status);
+        return 0;
+    }
+    FUZZ_CHECK(status == ST_OK || status == ST_BAD_ESCAPE, "status %d", status);
 
+    // Outputs of any length are counted in full, so the comparison holds
+    // past 65535 bytes too.
     words::Outcome outcome = words::rewrite(statement.c_str(), loneDashChoice());
-    // An output beyond what a 16-bit count holds, and an empty buffer, are
-    // not settled: there only the memory checks apply.
-    if (outcome.produced.size() > 0xFFFF || bufferSize == 0) return 0;
     words::BufferView want = words::inBuffer(outcome, bufferSize);
     FUZZ_CHECK(status == want.status, "status %d, second reading %d\n  statement %s", status, want.status,
                fuzz::hex(statement).c_str());
