@@ -126,6 +126,7 @@ std::vector<Job> jobs(const Inputs &in) {
                      int32_t offset = 0;
                      for (int call = 0; call < 400; ++call) {
                          unsigned char piece[11];
+                         std::memset(piece, 0xEE, sizeof piece);
                          uint32_t length = 0;
                          int32_t status = sb_zdbcConvert(s, target, piece, sizeof piece, &length, &offset,
                                                          DATEFMT_YMD, '-', nullptr);
