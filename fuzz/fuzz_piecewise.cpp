@@ -7,11 +7,13 @@
 // number of calls that follows from the value's length and the rooms, and
 // the pieces put together must be exactly the value: the text itself for
 // the copies, the widened or narrowed text across widths, the hexadecimal
-// digits of the bytes for binary as text.
+// digits of the bytes for binary as text, and the bytes themselves for
+// hexadecimal text decoded into binary.
 //
 // Input: one byte chooses the conversion, one the number of rooms, then a
-// byte per room, one byte saying before which calls a query comes, then the
-// value.
+// byte per room, one byte saying before which calls a query comes (for the
+// decodings: how the digits are written), then the value.
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -31,6 +33,8 @@ enum Kind {
     WideToNarrow,
     BinaryToHex,
     BinaryToWideHex,
+    HexToBinary,
+    WideHexToBinary,
     kKinds
 };
 
@@ -50,6 +54,8 @@ constexpr KindInfo kInfo[kKinds] = {
     /* WideToNarrow    */ {{TYPE_WCHAR, TYPE_WVARCHAR, TYPE_LONGWVARCHAR}, TYPE_CHAR, 1, true, false},
     /* BinaryToHex     */ {{TYPE_BINARY, TYPE_VARBINARY, TYPE_LONGVARBINARY}, TYPE_VARCHAR, 5, false, false},
     /* BinaryToWideHex */ {{TYPE_BINARY, TYPE_VARBINARY, TYPE_LONGVARBINARY}, TYPE_WVARCHAR, 10, false, true},
+    /* HexToBinary     */ {{TYPE_CHAR, TYPE_VARCHAR, TYPE_LONGVARCHAR}, TYPE_VARBINARY, 1, false, false},
+    /* WideHexToBinary */ {{TYPE_WCHAR, TYPE_WVARCHAR, TYPE_LONGWVARCHAR}, TYPE_BINARY, 1, true, false},
 };
 
 // One call's expected answer. Positions count units of the value as
@@ -97,6 +103,16 @@ Piece binaryPiece(const std::string &value, size_t pos, uint32_t cap) {
             static_cast<uint32_t>(value.size()), pos + piece};
 }
 
+// Hexadecimal text decoded in pieces: the offset counts the bytes
+// delivered, and each piece reports its own length.
+Piece decodedPiece(const std::string &value, size_t pos, uint32_t cap) {
+    size_t remaining = value.size() - pos;
+    if (pos > 0 && remaining == 0) return {ST_NO_DATA, "", 0, pos};
+    size_t piece = cap < remaining ? cap : remaining;
+    return {cap < remaining ? ST_TRUNCATED : ST_OK, value.substr(pos, piece), static_cast<uint32_t>(piece),
+            pos + piece};
+}
+
 std::string hexOf(const std::string &bytes) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
@@ -138,7 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         uint8_t b = in.byte();
         rooms.push_back(info.minRoom + (b & 0x80 ? 400u + b : b % 48u));
     }
-    uint8_t queries = in.byte();
+    const bool decoding = kind == HexToBinary || kind == WideHexToBinary;
+    // How a too-small room answers hexadecimal decoding is not pinned here.
+    uint8_t queries = decoding ? 0 : in.byte();
+    uint8_t style = decoding ? in.byte() : 0;  // prefix and letter case of the digits
     std::string raw = in.rest();
 
     // The value, the record's bytes and what the pieces must add up to.
@@ -147,6 +166,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string binary;           // binary values
     if (kind == BinaryCopy || kind == BinaryToHex || kind == BinaryToWideHex) {
         binary = stored = raw;
+    } else if (decoding) {
+        // The value's bytes written as hexadecimal digits, perhaps after
+        // "0x" or "0X", in upper, lower or mixed case.
+        binary = raw;
+        std::string text = style & 1 ? (style & 2 ? "0X" : "0x") : "";
+        std::string digits = hexOf(binary);
+        for (size_t i = 0; i < digits.size(); ++i) {
+            bool lower = (style >> 2) & 1 ? (style >> 3) & 1 : (i * 7 + style) % 3 == 0;
+            text +=
+                lower ? static_cast<char>(std::tolower(static_cast<unsigned char>(digits[i]))) : digits[i];
+        }
+        for (unsigned char c : text) {
+            stored += static_cast<char>(c);
+            if (info.wideSource) stored += '\0';
+        }
+        stored += std::string(info.wideSource ? 2 : 1, '\0');
     } else if (info.wideSource) {
         for (size_t i = 0; i + 1 < raw.size(); i += 2) {
             uint16_t u = static_cast<uint16_t>(static_cast<unsigned char>(raw[i]) |
@@ -181,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     long blocks = testplat::liveBlocks();
     // Offsets handed back count bytes of the source: two per unit of wide
     // text, one per character or byte otherwise.
-    const size_t offsetScale = info.wideSource ? 2 : 1;
+    const size_t offsetScale = info.wideSource && !decoding ? 2 : 1;
     const size_t valueLength = binary.empty() ? units.size() : binary.size();
     const bool hex = kind == BinaryToHex || kind == BinaryToWideHex;
 
@@ -198,6 +233,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Piece want;
         if (kind == BinaryCopy)
             want = binaryPiece(binary, pos, cap);
+        else if (decoding)
+            want = decodedPiece(binary, pos, cap);
         else if (hex)
             want = hexPiece(binary, pos, cap, kind == BinaryToWideHex, cap);
         else
@@ -233,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                    "kind %d call %zu: offset %d, want %zu", kind, call, offset, want.newPos * offsetScale);
         // Collect what this call delivered, by how far the offset moved.
         size_t n = want.newPos - pos;
-        if (kind == BinaryCopy)
+        if (kind == BinaryCopy || decoding)
             got += piece.substr(0, n);
         else if (hex)
             for (size_t i = 0; i < 2 * n; ++i) got += piece[(2 + i) * (kind == BinaryToWideHex ? 2 : 1)];
@@ -246,7 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (valueLength != 0) FUZZ_CHECK(ended, "kind %d: no ST_NO_DATA within %zu calls", kind, bound);
 
     std::string want;
-    if (kind == BinaryCopy)
+    if (kind == BinaryCopy || decoding)
         want = binary;
     else if (hex)
         want = hexOf(binary);
@@ -254,7 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         want = unitBytes(delivered, 0, delivered.size(), info.wideTarget);
     // A one-unit room delivers the terminator as a piece of its own.
     std::string terminator(info.wideTarget ? 2 : 1, '\0');
-    if (!hex && kind != BinaryCopy && got.size() == want.size() + terminator.size() &&
+    if (!hex && kind != BinaryCopy && !decoding && got.size() == want.size() + terminator.size() &&
         got.compare(want.size(), terminator.size(), terminator) == 0)
         got.resize(want.size());
     FUZZ_CHECK(got == want, "kind %d: pieces\n  %s\n  value\n  %s", kind, fuzz::hex(got, 256).c_str(),

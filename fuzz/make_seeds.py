@@ -129,11 +129,14 @@ convert("VARCHAR", "none15", 5, b"x")
 convert("WVARCHAR", "CHAR", 8, wide(b"abcdefgh"), flags=2 | 8)
 
 # ---- piecewise: kind, room count, rooms, queries, value ----------------------
-KINDS = {"narrow": 0, "wide": 1, "binary": 2, "narrow_to_wide": 3, "wide_to_narrow": 4, "hex": 5, "wide_hex": 6}
-MIN_ROOM = {"narrow": 1, "wide": 2, "binary": 1, "narrow_to_wide": 2, "wide_to_narrow": 1, "hex": 5, "wide_hex": 10}
+KINDS = {"narrow": 0, "wide": 1, "binary": 2, "narrow_to_wide": 3, "wide_to_narrow": 4, "hex": 5, "wide_hex": 6,
+         "decode": 7, "wide_decode": 8}
+MIN_ROOM = {"narrow": 1, "wide": 2, "binary": 1, "narrow_to_wide": 2, "wide_to_narrow": 1, "hex": 5, "wide_hex": 10,
+            "decode": 1, "wide_decode": 1}
 
 
 def pieces(kind, rooms, value, queries=0):
+    """queries: for the decoding kinds, the prefix and case of the digits."""
     write("piecewise", bytes([KINDS[kind], len(rooms) - 1] + [r - MIN_ROOM[kind] for r in rooms] + [queries]) + value)
 
 
@@ -156,6 +159,10 @@ pieces("hex", [5, 6], bytes(range(0, 256, 17)))
 pieces("wide_hex", [40], b"\x01\xab\xff")
 pieces("wide_hex", [14], b"\x01\xab\xff", queries=9)
 pieces("wide_hex", [10], b"")
+pieces("decode", [2], b"\x0a\x1b\xa1\xb2\xc3", queries=1)
+pieces("decode", [1, 4], bytes(range(0, 256, 9)), queries=4 | 8)
+pieces("wide_decode", [3], b"\x1a\x2b", queries=3)
+pieces("wide_decode", [7], b"", queries=0)
 
 # ---- text to double: form, then the text ---------------------------------------
 for text in (b"1.5", b"nan", b"NaN", b"NAN", b"+inf", b"Inf", b"INF", b"-inf", b"-INF", b"abc", b"", b"1e308",
