@@ -44,10 +44,11 @@ constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
     return powers;
 }();
 
-// Decimal digits of u, 1 to 20: bit width times log10(2) is the count or
-// one more than it.
+// Decimal digits of u, 1 to 20: the bit width times log10(2) is the count
+// or one less. u | 1 has as many digits as u and is never 0.
 uint32_t digitCount(uint64_t u) {
-    uint32_t t = static_cast<uint32_t>(std::bit_width(u | 1) * 1233) >> 12;
+    u |= 1;
+    uint32_t t = static_cast<uint32_t>(std::bit_width(u) * 1233) >> 12;
     return t - (u < kPowersOfTen[t]) + 1;
 }
 
