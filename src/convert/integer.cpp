@@ -18,9 +18,16 @@ namespace {
 // Decimal text, cut to dstCap - 1 characters when it does not fit;
 // outLen is the whole text's length, terminator not counted.
 int32_t toText(ConvContext *ctx, int64_t value) {
+    char *dst = static_cast<char *>(ctx->dst);
+    if (ctx->dstCap > kMaxIntegerText) {  // any text fits: written in place
+        uint32_t len = formatInteger(value, dst);
+        dst[len] = 0;
+        ctx->outLen = len;
+        return ST_OK;
+    }
     char text[kMaxIntegerText];
     uint32_t len = formatInteger(value, text);
-    storeCutText(static_cast<char *>(ctx->dst), ctx->dstCap, text, len);
+    storeCutText(dst, ctx->dstCap, text, len);
     ctx->outLen = len;
     return len >= ctx->dstCap ? ST_RIGHT_TRUNC : ST_OK;
 }

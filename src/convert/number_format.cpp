@@ -52,15 +52,62 @@ uint32_t digitCount(uint64_t u) {
     return t - (u < kPowersOfTen[t]) + 1;
 }
 
-// Writes the count low decimal digits of u ending just before end.
-void writeDigits(char *end, uint64_t u, uint32_t count) {
-    while (count >= 2) {
-        end -= 2;
-        std::memcpy(end, &kDigitPairs[2 * (u % 100)], 2);
-        u /= 100;
-        count -= 2;
+void writePair(char *at, uint32_t twoDigits) { std::memcpy(at, &kDigitPairs[2 * twoDigits], 2); }
+
+// Exactly four or eight digits of v (below 10^4 or 10^8) at `at`; the halves
+// are independent, so their divisions overlap.
+void writeFour(char *at, uint32_t v) {
+    writePair(at, v / 100);
+    writePair(at + 2, v % 100);
+}
+void writeEight(char *at, uint32_t v) {
+    writeFour(at, v / 10000);
+    writeFour(at + 4, v % 10000);
+}
+
+// Writes the decimal digits of u, without leading zeros, ending just before
+// end: blocks of eight, then of four, two and one.
+[[gnu::always_inline]] inline void writeDigits(char *end, uint64_t u) {
+    while (u >= 100000000) {
+        uint64_t high = u / 100000000;
+        end -= 8;
+        writeEight(end, static_cast<uint32_t>(u - high * 100000000));
+        u = high;
     }
-    if (count) *--end = static_cast<char>('0' + u % 10);
+    uint32_t v = static_cast<uint32_t>(u);
+    if (v >= 10000) {
+        end -= 4;
+        writeFour(end, v % 10000);
+        v /= 10000;
+    }
+    if (v >= 100) {
+        end -= 2;
+        writePair(end, v % 100);
+        v /= 100;
+    }
+    if (v >= 10)
+        writePair(end - 2, v);
+    else
+        end[-1] = static_cast<char>('0' + v);
+}
+
+// Copies count bytes with two fixed-size moves that may overlap, in place
+// of a call for a copy of variable length; longer copies go to memcpy.
+void copyShort(char *dst, const char *src, uint32_t count) {
+    if (count >= 16 && count <= 32) {
+        std::memcpy(dst, src, 16);
+        std::memcpy(dst + count - 16, src + count - 16, 16);
+    } else if (count >= 8 && count < 16) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + count - 8, src + count - 8, 8);
+    } else if (count >= 4 && count < 8) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + count - 4, src + count - 4, 4);
+    } else if (count < 4) {
+        for (uint32_t i = 0; i < count; ++i) dst[i] = src[i];
+    } else {
+        std::memcpy(dst, src, count);
+    }
 }
 
 // ---- Powers of ten ----------------------------------------------------------
@@ -253,7 +300,7 @@ Rounded roundExact(double x) {
 // it holds an E, and how many characters stand before the decimal point
 // (all of them when there is no point).
 struct NumberText {
-    char chars[32];
+    char chars[48];  // the longest text is 22; the rest is room for the copies
     uint32_t len;
     uint32_t wholeChars;
     bool hasExponent;
@@ -272,10 +319,21 @@ void setWord(NumberText *t, bool negative, const char *word) {
 // exponent digits.
 template <int P, int expDigits>
 void layOut(NumberText *t, bool negative, Rounded r) {
-    char digits[P];
-    writeDigits(digits + P, r.digits, P);
+    // Trailing zeros go first, in blocks of 8, 4, 2 and 1 (at most P - 1
+    // of them: the leading digit is not 0).
+    uint64_t d = r.digits;
     int significant = P;
-    while (significant > 1 && digits[significant - 1] == '0') --significant;
+    if (P > 8 && d % 100000000 == 0) d /= 100000000, significant -= 8;
+    if (d % 10000 == 0) d /= 10000, significant -= 4;
+    if (d % 100 == 0) d /= 100, significant -= 2;
+    if (d % 10 == 0) d /= 10, significant -= 1;
+    // The significant digits, then zeros (whole digits of fixed text). The
+    // copies below move 16 bytes whatever they need, so that no copy has a
+    // variable length; what they bring in beyond the text is overwritten or
+    // lies past its end.
+    char digits[32];
+    std::memset(digits, '0', sizeof digits);
+    writeDigits(digits + significant, d);
 
     char *p = t->chars;
     if (negative) *p++ = '-';
@@ -285,30 +343,32 @@ void layOut(NumberText *t, bool negative, Rounded r) {
         *p++ = digits[0];
         if (significant > 1) {
             *p++ = '.';
-            std::memcpy(p, digits + 1, significant - 1);
+            std::memcpy(p, digits + 1, 16);
             p += significant - 1;
         }
         *p++ = 'E';
         *p++ = x < 0 ? '-' : '+';
-        unsigned magnitude = static_cast<unsigned>(x < 0 ? -x : x);
-        writeDigits(p + expDigits, magnitude, expDigits);
-        p += expDigits;
+        uint32_t magnitude = static_cast<uint32_t>(x < 0 ? -x : x);
+        if (expDigits == 3) *p++ = static_cast<char>('0' + magnitude / 100);
+        writePair(p, magnitude % 100);
+        p += 2;
         t->wholeChars = 0;  // not used for exponent text
     } else if (x >= 0) {
-        std::memcpy(p, digits, x + 1);
+        std::memcpy(p, digits, 16);
         p += x + 1;
         t->wholeChars = static_cast<uint32_t>(p - t->chars);
         if (significant > x + 1) {
             *p++ = '.';
-            std::memcpy(p, digits + x + 1, significant - (x + 1));
+            std::memcpy(p, digits + x + 1, 16);
             p += significant - (x + 1);
         }
     } else {
         *p++ = '0';
         t->wholeChars = static_cast<uint32_t>(p - t->chars);
         *p++ = '.';
-        for (int i = -1; i > x; --i) *p++ = '0';
-        std::memcpy(p, digits, significant);
+        std::memcpy(p, "000", 3);
+        p += -x - 1;
+        std::memcpy(p, digits, 16);
         p += significant;
     }
     t->len = static_cast<uint32_t>(p - t->chars);
@@ -350,14 +410,14 @@ uint32_t formatInteger(int64_t value, char *out) {
     uint32_t sign = value < 0;
     *out = '-';
     uint32_t count = digitCount(magnitude);
-    writeDigits(out + sign + count, magnitude, count);
+    writeDigits(out + sign + count, magnitude);
     return sign + count;
 }
 
 void storeCutText(char *dst, uint32_t cap, const char *text, uint32_t len) {
     if (cap == 0) return;
     uint32_t copied = len < cap ? len : cap - 1;
-    std::memcpy(dst, text, copied);
+    copyShort(dst, text, copied);
     dst[copied] = 0;
 }
 
