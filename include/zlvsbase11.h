@@ -184,6 +184,13 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  * the bytes that remain and the status is ST_TRUNCATED (ST_NO_DATA once all
  * was delivered). dst may be null only for such a query (dstCap 0).
  *
+ * Numbers written as text (from the boolean, integer, real and double types)
+ * are not read piecewise: every call writes the whole text, cut to dstCap - 1
+ * characters (nothing at dstCap 0) when it does not fit. ST_RIGHT_TRUNC then
+ * says that whole digits or the exponent were lost, dstCap 0 included;
+ * ST_TRUNCATED (floating point only) that only fraction digits were. The
+ * decimal point is always ".", whatever the process locale.
+ *
  * Fixed-size targets receive their full width whatever dstCap says (except
  * the raw copy between binary and fixed-size values, which checks dstCap).
  * On any status but ST_OK and ST_TRUNCATED neither *lengthOut nor

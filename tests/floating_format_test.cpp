@@ -4,7 +4,8 @@
 // below, written apart from the formatter. Every comparison covers the
 // bytes written (behind guard bytes), the status and the reported length.
 //
-// ZLV_NUMBER_SWEEP=N multiplies the random rounds by N.
+// ZLV_NUMBER_SWEEP=N multiplies the random rounds by N; ZLV_NUMBER_ALL_REALS=1
+// compares every real.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -249,6 +250,18 @@ TEST(FloatingFormat, RandomDoublesMatchPrintf) {
 
 TEST(FloatingFormat, RandomRealsMatchPrintf) {
     compareRandomValues<float, uint32_t>(19700101, Kind::Real, -47, 40, zlv::kMaxRealText);
+}
+
+// Every one of the 2^32 reals, when ZLV_NUMBER_ALL_REALS is set (half an
+// hour or so in a release build).
+TEST(FloatingFormat, EveryRealMatchesPrintf) {
+    if (!std::getenv("ZLV_NUMBER_ALL_REALS")) GTEST_SKIP() << "set ZLV_NUMBER_ALL_REALS=1 to run";
+    for (uint64_t bits = 0; bits < (uint64_t{1} << 32); ++bits) {
+        uint32_t pattern = static_cast<uint32_t>(bits);
+        float value;
+        std::memcpy(&value, &pattern, sizeof value);
+        if (!agrees(value, Kind::Real, {zlv::kMaxRealText + 1})) return;
+    }
 }
 
 // A null length pointer is allowed.
