@@ -84,9 +84,11 @@ double atofC(const char *text, const char *end) {
 
 double atofC(const char *text) { return atofC(text, text + std::strlen(text)); }
 
-double shapeValue(const char *text, const NumberShape &shape) {
+double inexactShapeValue(const char *text, const NumberShape &shape) {
     double value;
-    if (exactDecimalValue(shape, value)) return value;
+    if (shape.digits != 0 && shape.significant <= 19 &&
+        decimalToDouble(shape.mantissa, shape.exponent - shape.fracDigits, shape.sign < 0, value))
+        return value;
     if (shape.digits != 0) {
         auto [ptr, ec] = std::from_chars(shape.unsignedAt, shape.end, value, std::chars_format::general);
         if (ec == std::errc{} && ptr == shape.end) return shape.sign < 0 ? -value : value;
