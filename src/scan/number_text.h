@@ -1,6 +1,7 @@
 // What the number scanner and the text-to-double reader share: the shape
-// of a number text as one quick pass finds it, and the exact conversion of
-// the shapes that need no more than one floating-point operation.
+// of a number text as one quick pass finds it, and the readings of a shape
+// that need no general reader: one exact floating-point operation, or one
+// multiplication by a truncated power of five.
 #pragma once
 
 #include <cfloat>
@@ -11,8 +12,11 @@
 
 namespace zlv {
 
-// What a scan of a number text found. The digit counts stop at 65535; the
-// exponent stops growing once it is far outside any window a caller tests.
+// What a scan of a number text found. The digit counts stop at 65535
+// rather than wrap, so that a text of 65536 digits cannot look like a text
+// of none to a caller that compares them with the digits a target keeps;
+// the exponent stops growing once it is far outside any window a caller
+// tests.
 struct NumberShape {
     int16_t sign = 1;
     uint16_t intDigits = 0;

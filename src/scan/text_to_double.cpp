@@ -1,8 +1,9 @@
 // Floating-point text to double, with "." as the decimal point whatever
-// the process locale: the words for not-a-number and the infinities, then
-// short plain decimals in one exact operation, other plain decimal text
-// through std::from_chars, and every other spelling strtod knows through
-// strtod in the C locale. All three give strtod's bits in the C locale.
+// the process locale: the words for not-a-number and the infinities; then
+// short plain decimals from one pass over the text (one exact operation, or
+// one multiplication by a power of five); other plain decimal text through
+// std::from_chars; and every other spelling strtod knows through strtod in
+// the C locale. Every road gives strtod's bits in the C locale.
 #include <locale.h>
 #include <charconv>
 #include <clocale>
