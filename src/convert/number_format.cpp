@@ -91,22 +91,21 @@ void writeEight(char *at, uint32_t v) {
         end[-1] = static_cast<char>('0' + v);
 }
 
-// Copies count bytes with two fixed-size moves that may overlap, in place
-// of a call for a copy of variable length; longer copies go to memcpy.
+// Copies count bytes, at most 32 (every number text is shorter), with two
+// fixed-size moves that may overlap, in place of a call for a copy of
+// variable length.
 void copyShort(char *dst, const char *src, uint32_t count) {
-    if (count >= 16 && count <= 32) {
+    if (count >= 16) {
         std::memcpy(dst, src, 16);
         std::memcpy(dst + count - 16, src + count - 16, 16);
-    } else if (count >= 8 && count < 16) {
+    } else if (count >= 8) {
         std::memcpy(dst, src, 8);
         std::memcpy(dst + count - 8, src + count - 8, 8);
-    } else if (count >= 4 && count < 8) {
+    } else if (count >= 4) {
         std::memcpy(dst, src, 4);
         std::memcpy(dst + count - 4, src + count - 4, 4);
-    } else if (count < 4) {
-        for (uint32_t i = 0; i < count; ++i) dst[i] = src[i];
     } else {
-        std::memcpy(dst, src, count);
+        for (uint32_t i = 0; i < count; ++i) dst[i] = src[i];
     }
 }
 
