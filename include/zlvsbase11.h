@@ -234,10 +234,14 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  *
  * Long text and binary values are read piece by piece: ST_TRUNCATED says more
  * remains, ST_OK that this piece was the last, and a further call returns
- * ST_NO_DATA. A text target with dstCap 0 (a wide one with dstCap below 2) is
- * a length query: nothing is written, the offset stays, *lengthOut receives
- * the bytes that remain and the status is ST_TRUNCATED (ST_NO_DATA once all
- * was delivered).
+ * ST_NO_DATA. Text read as text of either width with dstCap 0 (a wide
+ * target: dstCap below 2) is a length query: nothing is written, the offset
+ * stays, *lengthOut receives the bytes that remain in the target's width,
+ * terminator included, and the status is ST_TRUNCATED (ST_NO_DATA once all
+ * was delivered). Binary read as binary with dstCap 0 reports its whole
+ * length the same way. Values formatted as text (numbers, dates, times,
+ * timestamps) have no length query: with dstCap 0 they write nothing and
+ * answer as their cut rules say, which for most is ST_RIGHT_TRUNC.
  *
  * Narrow text read as wide text counts its offset in characters, wide text
  * read as narrow text in bytes of the wide source. Hexadecimal text read into
@@ -266,6 +270,13 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  * 20 characters); a narrow timestamp text of 20 characters or more is cut
  * and gives ST_TRUNCATED. dateSep stands between the date fields as given;
  * a dateSep of 0 ends the text after the first date field.
+ *
+ * Numbers written as text (from the boolean, integer, real and double types)
+ * are not read piecewise: every call writes the whole text, cut to dstCap - 1
+ * characters (nothing at dstCap 0) when it does not fit. ST_RIGHT_TRUNC then
+ * says that whole digits or the exponent were lost, dstCap 0 included;
+ * ST_TRUNCATED (floating point only) that only fraction digits were. The
+ * decimal point is always ".", whatever the process locale.
  *
  * On any status but ST_OK and ST_TRUNCATED neither *lengthOut nor
  * *offsetInOut is written. Returns ST_BAD_ARG when srcRecord is missing or

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "core/conv.h"
+#include "core/handlers.h"
+#include "core/tables.h"
 #include "support/buffers.h"
 
 namespace {
@@ -100,6 +102,26 @@ TEST(ConvMatrix, ArgumentOrderAndTypesWithoutConversion) {
             EXPECT_EQ(sb_getConvCode(other, odd), 0) << other << " " << odd;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The front ends dispatch through routes derived from the matrix and the
+// handler table; every pair must lead where those two tables say.
+TEST(ConvRoutes, EveryPairFollowsTheMatrixAndTheHandlerTable) {
+    for (int32_t source = 0; source < static_cast<int32_t>(zlv::kTypeCount); ++source)
+        for (int32_t target = 0; target < static_cast<int32_t>(zlv::kTypeCount); ++target) {
+            const zlv::Route &route = zlv::routeTable.rows[source][target];
+            uint8_t code = sb_getConvCode(target, source);
+            ASSERT_EQ(route.code, code) << source << " -> " << target;
+            if (code == 0) continue;
+            EXPECT_EQ(route.handler, zlv::convHandlers[code - 1]);
+            EXPECT_EQ(route.sourceClass, zlv::classOf(source));
+            EXPECT_EQ(route.targetClass, zlv::classOf(target));
+            EXPECT_EQ(route.sourceFixedLength, sb_zsqlTypeLength(source));
+        }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "scan/number_text.h"
 #include "scan/scan.h"
 #include "support/buffers.h"
 #include "support/test_platform.h"
@@ -283,6 +284,55 @@ TEST(ScanNumberValue, MatchesScanNumberThenAscToDouble) {
         else
             ASSERT_EQ(value, -7.0) << t;
     }
+}
+
+// ---- w x 10^q by one multiplication -------------------------------------------
+
+// Checks decimalToDouble(w, q) against strtod of "we<q>"; counts the answers
+// it gave (it may decline, never be wrong).
+void expectDecimal(uint64_t w, int32_t q, long &answered, long &mismatches) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(w), static_cast<int>(q));
+    double value;
+    if (!zlv::decimalToDouble(w, q, false, value)) return;
+    ++answered;
+    if (bits(value) != bits(oracle(text)) && ++mismatches <= 10)
+        ADD_FAILURE() << text << " gives " << std::hex << bits(value) << ", strtod " << bits(oracle(text));
+}
+
+TEST(DecimalToDouble, MatchesStrtodOverItsPowers) {
+    std::mt19937_64 rng(77);
+    long answered = 0, mismatches = 0, asked = 0;
+    for (int32_t q = -90; q <= 90; ++q) {
+        for (int i = 0; i < 3000; ++i, ++asked) {
+            uint64_t w = rng() >> (rng() % 64);
+            if (w >= 10000000000000000000u) w /= 10;  // at most 19 digits
+            expectDecimal(w, q, answered, mismatches);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(answered, asked * 8 / 10);  // it answers all but a few in its powers
+
+    // Exact halfway points between two doubles, and their neighbours: with
+    // q = 0 the power is exact and ties go to even; with q < 0 they must be
+    // declined or right.
+    answered = 0;
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t m = (rng() >> 11) | uint64_t{1} << 52;
+        int k = static_cast<int>(rng() % 10);
+        uint64_t tie = (2 * m + 1) << k;
+        for (uint64_t w : {tie - 1, tie, tie + 1}) {
+            expectDecimal(w, 0, answered, mismatches);
+            if (w < 1000000000000000000u) expectDecimal(w * 10, -1, answered, mismatches);
+        }
+        int j = 1 + static_cast<int>(rng() % 3);
+        uint64_t five = j == 1 ? 5 : j == 2 ? 25 : 125;
+        uint64_t fractionTie = (2 * m + 1) * five;  // (2 m + 1) / 2^j as a decimal
+        for (uint64_t w : {fractionTie - 1, fractionTie, fractionTie + 1})
+            expectDecimal(w, -j, answered, mismatches);
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(answered, 0);
 }
 
 // ---- The public corpus of hard cases -------------------------------------------

@@ -1,24 +1,138 @@
-// Conversions from floating point.
-// Not yet written: every handler answers ST_NO_CONV.
+// Conversions from floating point: text through formatReal and
+// formatDouble, wide text through a scratch block and storeWideText, the
+// integer kinds through a window on the value's floor, and the other
+// floating kind.
+//
+// The handlers read only src, dst and dstCap, set outLen on every path and
+// never touch offset. A fixed-size target receives its full width; on
+// ST_RANGE nothing is written and outLen is still that width.
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "convert/number_format.h"
 #include "core/handlers.h"
+#include "platform/platform.h"
 
 namespace zlv {
+namespace {
 
-int32_t realToText(ConvContext *) { return ST_NO_CONV; }
-int32_t realToWideText(ConvContext *) { return ST_NO_CONV; }
-int32_t realToBoolean(ConvContext *) { return ST_NO_CONV; }
-int32_t realToTinyint(ConvContext *) { return ST_NO_CONV; }
-int32_t realToSmallint(ConvContext *) { return ST_NO_CONV; }
-int32_t realToInteger(ConvContext *) { return ST_NO_CONV; }
-int32_t realToBigint(ConvContext *) { return ST_NO_CONV; }
-int32_t realToDouble(ConvContext *) { return ST_NO_CONV; }
-int32_t doubleToText(ConvContext *) { return ST_NO_CONV; }
-int32_t doubleToWideText(ConvContext *) { return ST_NO_CONV; }
-int32_t doubleToBoolean(ConvContext *) { return ST_NO_CONV; }
-int32_t doubleToTinyint(ConvContext *) { return ST_NO_CONV; }
-int32_t doubleToSmallint(ConvContext *) { return ST_NO_CONV; }
-int32_t doubleToInteger(ConvContext *) { return ST_NO_CONV; }
-int32_t doubleToBigint(ConvContext *) { return ST_NO_CONV; }
-int32_t doubleToReal(ConvContext *) { return ST_NO_CONV; }
+// ---- Text ---------------------------------------------------------------------
+
+// The formatter writes into a scratch block of dstCap / 2 bytes, whose text
+// storeWideText then widens; the wide text always fits, so outLen is twice
+// the scratch text's length plus 2 and the status is the formatter's.
+//
+// Below 2 bytes there is no room even for a terminator: the status is
+// ST_RIGHT_TRUNC, nothing is written, nothing allocated, and outLen is the
+// room the whole wide text would need, terminator included.
+template <typename T>
+int32_t toWideText(ConvContext *ctx, T value, int32_t (*format)(T, char *, uint32_t, uint32_t *),
+                   int32_t line) {
+    uint32_t room = ctx->dstCap / 2;
+    if (room == 0) {
+        uint32_t len = 0;
+        int32_t status = format(value, nullptr, 0, &len);
+        ctx->outLen = 2 * len + 2;
+        return status;
+    }
+    char *scratch = static_cast<char *>(plat_alloc(room, nullptr, 2, 0, kAllocSite, line));
+    if (!scratch) return ST_NO_MEMORY;
+    int32_t status = format(value, scratch, room, &ctx->outLen);
+    // storeWideText makes no copy of its own today; should it ever fail
+    // for memory, the failure is passed on rather than the formatter's
+    // status over an unwritten destination.
+    if (storeWideFrom(ctx, scratch) == ST_NO_MEMORY) status = ST_NO_MEMORY;
+    plat_free(scratch, nullptr);
+    return status;
+}
+
+// ---- Integers -------------------------------------------------------------------
+
+// The window on floor(x) for each integer target, as exact doubles: the
+// lower bound and one past the upper bound, so that floor(x) <= upper reads
+// floor(x) < end. A finite x is accepted when lower <= x < end; a positive
+// fraction above the upper bound still truncates into range (127.9 gives the
+// tinyint 127), a negative value below the lower bound fails even where its
+// truncation would fit (-128.5 fails for a tinyint). Infinities fail.
+//
+// A NaN passes the window (no comparison with it holds) and gives the most
+// negative integer of the conversion width, cut to the target: 0 for the
+// boolean (64-bit), the tinyint and the smallint (32-bit), INT32_MIN and
+// INT64_MIN. It is produced here explicitly, never by casting the NaN.
+template <typename Target>
+struct Window;
+template <>
+struct Window<uint8_t> {  // the boolean
+    static constexpr double lower = 0, end = 2;
+    static constexpr uint8_t nan = 0;
+};
+template <>
+struct Window<int8_t> {
+    static constexpr double lower = -128, end = 128;
+    static constexpr int8_t nan = 0;
+};
+template <>
+struct Window<int16_t> {
+    static constexpr double lower = -32768, end = 32768;
+    static constexpr int16_t nan = 0;
+};
+template <>
+struct Window<int32_t> {
+    static constexpr double lower = -2147483648.0, end = 2147483648.0;
+    static constexpr int32_t nan = INT32_MIN;
+};
+template <>
+struct Window<int64_t> {
+    static constexpr double lower = -0x1p63, end = 0x1p63;
+    static constexpr int64_t nan = INT64_MIN;
+};
+
+// Stores x rounded toward zero, or toward minus infinity when keepFloor is
+// set (double to bigint). Inside the window both lie within the target's
+// range, so the casts below are always defined.
+template <typename Target, bool keepFloor = false>
+int32_t toInteger(ConvContext *ctx, double x) {
+    using W = Window<Target>;
+    if (std::isnan(x)) return storeValue(ctx, W::nan);
+    double f = std::floor(x);
+    if (f < W::lower || f >= W::end) return outOfRange<Target>(ctx);
+    return storeValue(ctx, static_cast<Target>(static_cast<int64_t>(keepFloor ? f : x)));
+}
+
+float realSource(const ConvContext *ctx) { return loadValue<float>(ctx->src); }
+double doubleSource(const ConvContext *ctx) { return loadValue<double>(ctx->src); }
+
+}  // namespace
+
+int32_t realToText(ConvContext *ctx) {
+    return formatReal(realSource(ctx), static_cast<char *>(ctx->dst), ctx->dstCap, &ctx->outLen);
+}
+int32_t realToWideText(ConvContext *ctx) { return toWideText(ctx, realSource(ctx), formatReal, 3752); }
+int32_t realToBoolean(ConvContext *ctx) { return toInteger<uint8_t>(ctx, realSource(ctx)); }
+int32_t realToTinyint(ConvContext *ctx) { return toInteger<int8_t>(ctx, realSource(ctx)); }
+int32_t realToSmallint(ConvContext *ctx) { return toInteger<int16_t>(ctx, realSource(ctx)); }
+int32_t realToInteger(ConvContext *ctx) { return toInteger<int32_t>(ctx, realSource(ctx)); }
+int32_t realToBigint(ConvContext *ctx) { return toInteger<int64_t>(ctx, realSource(ctx)); }
+int32_t realToDouble(ConvContext *ctx) { return storeValue(ctx, static_cast<double>(realSource(ctx))); }
+
+int32_t doubleToText(ConvContext *ctx) {
+    return formatDouble(doubleSource(ctx), static_cast<char *>(ctx->dst), ctx->dstCap, &ctx->outLen);
+}
+int32_t doubleToWideText(ConvContext *ctx) { return toWideText(ctx, doubleSource(ctx), formatDouble, 4093); }
+int32_t doubleToBoolean(ConvContext *ctx) { return toInteger<uint8_t>(ctx, doubleSource(ctx)); }
+int32_t doubleToTinyint(ConvContext *ctx) { return toInteger<int8_t>(ctx, doubleSource(ctx)); }
+int32_t doubleToSmallint(ConvContext *ctx) { return toInteger<int16_t>(ctx, doubleSource(ctx)); }
+int32_t doubleToInteger(ConvContext *ctx) { return toInteger<int32_t>(ctx, doubleSource(ctx)); }
+int32_t doubleToBigint(ConvContext *ctx) { return toInteger<int64_t, true>(ctx, doubleSource(ctx)); }
+
+// Above the largest finite real in magnitude (infinities included) the value
+// has no real; below the smallest it becomes a subnormal or zero. A NaN
+// passes and stays a NaN.
+int32_t doubleToReal(ConvContext *ctx) {
+    double x = doubleSource(ctx);
+    if (std::fabs(x) > FLT_MAX) return outOfRange<float>(ctx);
+    return storeValue(ctx, static_cast<float>(x));
+}
 
 }  // namespace zlv

@@ -24,11 +24,20 @@ void *recordValue(const ValueRecord *record, int32_t cls) {
     return pointer;
 }
 
+// The route of a pair of type codes, or null when the pair has no
+// conversion.
+const Route *routeOf(int32_t sourceType, int32_t targetType) {
+    if (static_cast<uint32_t>(sourceType) >= kTypeCount || static_cast<uint32_t>(targetType) >= kTypeCount)
+        return nullptr;
+    const Route *route = &routeTable.rows[sourceType][targetType];
+    return route->code != 0 ? route : nullptr;
+}
+
 // The parts of the context both front ends fill alike.
-void fillContext(ConvContext *ctx, const ValueRecord *srcRecord, int32_t sourceClass, uint32_t dstCap,
+void fillContext(ConvContext *ctx, const Route &route, const ValueRecord *srcRecord, uint32_t dstCap,
                  int32_t dateFormat, char dateSep, void *memCtx) {
-    ctx->src = recordValue(srcRecord, sourceClass);
-    ctx->srcLen = srcRecord->length != 0 ? srcRecord->length : typeTable[srcRecord->type].fixedLength;
+    ctx->src = recordValue(srcRecord, route.sourceClass);
+    ctx->srcLen = srcRecord->length != 0 ? srcRecord->length : route.sourceFixedLength;
     ctx->dstCap = dstCap;
     ctx->outLen = dstCap;
     ctx->offset = 0;
@@ -74,22 +83,21 @@ using namespace zlv;
 extern "C" int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcRecord, int32_t targetType,
                                   uint32_t dstCap, int32_t dateFormat, char dateSep, void *memCtx) {
     if (!dstRecord || !srcRecord) return ST_BAD_ARG;
-    int32_t sourceClass = classOf(srcRecord->type), targetClass = classOf(targetType);
-    uint8_t code = convCode(targetClass, sourceClass);
-    if (code == 0) return ST_NO_CONV;
+    const Route *route = routeOf(srcRecord->type, targetType);
+    if (!route) return ST_NO_CONV;
 
     ConvContext ctx;
-    fillContext(&ctx, srcRecord, sourceClass, dstCap, dateFormat, dateSep, memCtx);
-    ctx.dst = recordValue(dstRecord, targetClass);
-    if (!argumentsUsable(ctx, targetClass)) return ST_BAD_ARG;
+    fillContext(&ctx, *route, srcRecord, dstCap, dateFormat, dateSep, memCtx);
+    ctx.dst = recordValue(dstRecord, route->targetClass);
+    if (!argumentsUsable(ctx, route->targetClass)) return ST_BAD_ARG;
     // A target that lies in the record has its 16 data bytes and no more.
     // Every handler but the raw copy writes such a target at its own fixed
     // width; the raw copy writes as many bytes as the source has, so it must
     // not believe a larger room than the record holds.
-    if (code == kRawCopy && !isTextOrBinary(targetClass) && dstCap > sizeof dstRecord->data)
+    if (route->code == kRawCopy && !isTextOrBinary(route->targetClass) && dstCap > sizeof dstRecord->data)
         ctx.dstCap = sizeof dstRecord->data;
 
-    int32_t status = convHandlers[code - 1](&ctx);
+    int32_t status = route->handler(&ctx);
     if (isSuccess(status)) {
         dstRecord->type = targetType;
         dstRecord->length = isFixedSizeType(targetType) ? 0 : ctx.outLen;
@@ -102,17 +110,16 @@ extern "C" int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetTy
                                   uint32_t *lengthOut, int32_t *offsetInOut, int32_t dateFormat, char dateSep,
                                   void *memCtx) {
     if (!srcRecord) return ST_BAD_ARG;
-    int32_t sourceClass = classOf(srcRecord->type), targetClass = classOf(targetType);
-    uint8_t code = convCode(targetClass, sourceClass);
-    if (code == 0) return ST_NO_CONV;
+    const Route *route = routeOf(srcRecord->type, targetType);
+    if (!route) return ST_NO_CONV;
 
     ConvContext ctx;
-    fillContext(&ctx, srcRecord, sourceClass, dstCap, dateFormat, dateSep, memCtx);
+    fillContext(&ctx, *route, srcRecord, dstCap, dateFormat, dateSep, memCtx);
     ctx.dst = dst;
-    if (!argumentsUsable(ctx, targetClass)) return ST_BAD_ARG;
+    if (!argumentsUsable(ctx, route->targetClass)) return ST_BAD_ARG;
     if (offsetInOut && *offsetInOut > 0) ctx.offset = *offsetInOut;
 
-    int32_t status = convHandlers[code - 1](&ctx);
+    int32_t status = route->handler(&ctx);
     if (isSuccess(status)) {
         if (lengthOut) *lengthOut = ctx.outLen;
         if (offsetInOut) *offsetInOut = ctx.offset;

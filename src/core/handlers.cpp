@@ -1,13 +1,15 @@
 // The handler table: conversion code N runs entry N - 1. The matrix in
-// matrix.cpp chooses the code; codes that only unreachable matrix cells
-// would hold run noConversion.
+// tables.h chooses the code; codes that only unreachable matrix cells would
+// hold run noConversion.
 #include "core/handlers.h"
+
+#include "core/tables.h"
 
 namespace zlv {
 
 int32_t noConversion(ConvContext *) { return ST_NO_CONV; }
 
-const ConvHandler convHandlers[184] = {
+constexpr ConvHandler convHandlers[184] = {
     copyNarrowText,          //   1
     copyWideText,            //   2
     copyBinary,              //   3
@@ -193,5 +195,27 @@ const ConvHandler convHandlers[184] = {
     binaryToText,            // 183
     binaryToWideText,        // 184
 };
+
+namespace {
+
+constexpr Route routeFor(int32_t sourceType, int32_t targetType) {
+    int32_t source = classOf(sourceType), target = classOf(targetType);
+    uint8_t code = convCode(target, source);
+    if (code == 0) return Route{nullptr, 0, 0, 0, 0};
+    return Route{convHandlers[code - 1], code, static_cast<int8_t>(source), static_cast<int8_t>(target),
+                 typeTable[sourceType].fixedLength};
+}
+
+constexpr RouteTable buildRoutes() {
+    RouteTable table{};
+    for (int32_t source = 0; source < static_cast<int32_t>(kTypeCount); ++source)
+        for (int32_t target = 0; target < static_cast<int32_t>(kTypeCount); ++target)
+            table.rows[source][target] = routeFor(source, target);
+    return table;
+}
+
+}  // namespace
+
+constexpr RouteTable routeTable = buildRoutes();
 
 }  // namespace zlv

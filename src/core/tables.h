@@ -51,7 +51,7 @@ inline constexpr TypeInfo typeTable[kTypeCount] = {
 
 
 // The class of a type code, or kNoClass.
-inline int32_t classOf(int32_t type) {
+constexpr int32_t classOf(int32_t type) {
     return static_cast<uint32_t>(type) < kTypeCount ? typeTable[type].convClass : kNoClass;
 }
 
@@ -85,7 +85,7 @@ inline constexpr uint8_t convMatrix[CLASS_COUNT][CLASS_COUNT] = {
 
 // The conversion code between two classes; 0 when either is not in the
 // matrix (no class, or class 19).
-inline uint8_t convCode(int32_t targetClass, int32_t sourceClass) {
+constexpr uint8_t convCode(int32_t targetClass, int32_t sourceClass) {
     if (static_cast<uint32_t>(targetClass) >= CLASS_COUNT || static_cast<uint32_t>(sourceClass) >= CLASS_COUNT)
         return 0;
     return convMatrix[sourceClass][targetClass];
@@ -93,8 +93,26 @@ inline uint8_t convCode(int32_t targetClass, int32_t sourceClass) {
 
 // Text and binary values lie behind a pointer in the record; every other
 // value in the record's data bytes.
-inline bool isPointerClass(int32_t cls) {
+constexpr bool isPointerClass(int32_t cls) {
     return cls == CLASS_CHAR || cls == CLASS_WCHAR || cls == CLASS_RESERVED || cls == CLASS_BINARY;
 }
+
+// What a front end needs to run the conversion from one type code to
+// another: the handler, the code and both classes, and the source type's
+// fixed length. routeTable.rows[source type][target type] is derived at
+// compile time from the tables above and the handler table (handlers.cpp),
+// so a front end finds everything with one lookup; code 0 marks a pair
+// without conversion.
+struct Route {
+    ConvHandler handler;
+    uint8_t code;
+    int8_t sourceClass;
+    int8_t targetClass;
+    uint16_t sourceFixedLength;
+};
+struct RouteTable {
+    Route rows[kTypeCount][kTypeCount];
+};
+extern const RouteTable routeTable;
 
 }  // namespace zlv

@@ -1,6 +1,7 @@
 // What the number scanner and the text-to-double reader share: the shape
-// of a number text as one quick pass finds it, and the exact conversion of
-// the shapes that need no more than one floating-point operation.
+// of a number text as one quick pass finds it, and the readings of a shape
+// that need no general reader: one exact floating-point operation, or one
+// multiplication by a truncated power of five.
 #pragma once
 
 #include <cfloat>
@@ -11,8 +12,11 @@
 
 namespace zlv {
 
-// What a scan of a number text found. The digit counts stop at 65535; the
-// exponent stops growing once it is far outside any window a caller tests.
+// What a scan of a number text found. The digit counts stop at 65535
+// rather than wrap, so that a text of 65536 digits cannot look like a text
+// of none to a caller that compares them with the digits a target keeps;
+// the exponent stops growing once it is far outside any window a caller
+// tests.
 struct NumberShape {
     int16_t sign = 1;
     uint16_t intDigits = 0;
@@ -21,10 +25,12 @@ struct NumberShape {
     int32_t exponent = 0;
     int32_t syntax = ST_OK;
     // Filled by scanNumberFast only: how many digits there are before and
-    // after the decimal point together; when asked for, those digits read as
-    // one integer (exact while there are at most 19 of them); where the
-    // number starts after its blanks and sign, and the text's terminator.
+    // after the decimal point together, and how many of them follow the
+    // leading zeros; when asked for, those digits read as one integer
+    // (exact while at most 19 follow the leading zeros); where the number
+    // starts after its blanks and sign, and the text's terminator.
     size_t digits = 0;
+    size_t significant = 0;
     uint64_t mantissa = 0;
     const char *unsignedAt = nullptr;
     const char *end = nullptr;
@@ -62,19 +68,27 @@ inline bool scanNumberFast(const char *text, NumberShape &n) {
     n.unsignedAt = p;
     uint64_t mantissa = 0;
     const char *digits = p;
+    while (*p == '0') ++p;
+    const char *significant = p;
     for (; isDecimalDigit(*p); ++p)
         if (WithMantissa) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     size_t count = static_cast<size_t>(p - digits);
+    size_t significantCount = static_cast<size_t>(p - significant);
     n.intDigits = clampDigitCount(count);
     if (*p == '.') {
         digits = ++p;
+        if (significantCount == 0)
+            while (*p == '0') ++p;
+        significant = p;
         for (; isDecimalDigit(*p); ++p)
             if (WithMantissa) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
         n.fracDigits = clampDigitCount(static_cast<size_t>(p - digits));
         count += static_cast<size_t>(p - digits);
+        significantCount += static_cast<size_t>(p - significant);
     }
     n.mantissa = mantissa;
     n.digits = count;
+    n.significant = significantCount;
     if (*p == 'e' || *p == 'E') {
         ++p;
         if (*p == '-') {
@@ -93,7 +107,8 @@ inline bool scanNumberFast(const char *text, NumberShape &n) {
 }
 
 // The value of a shape from scanNumberFast<true> when that value is exactly one
-// correctly rounded multiplication or division (at most 19 digits, a
+// correctly rounded multiplication or division (at most 19 significant
+// digits, a
 // mantissa of at most 2^53, a power of ten of at most 22), as strtod gives
 // it; false when the shape needs the general reader.
 inline bool exactDecimalValue(const NumberShape &n, double &value) {
@@ -103,7 +118,7 @@ inline bool exactDecimalValue(const NumberShape &n, double &value) {
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr uint64_t kMaxExactMantissa = uint64_t{1} << 53;
-    if (n.digits == 0 || n.digits > 19 || n.mantissa > kMaxExactMantissa) return false;
+    if (n.digits == 0 || n.significant > 19 || n.mantissa > kMaxExactMantissa) return false;
     int32_t power = n.exponent - n.fracDigits;
     if (power < -22 || power > 22) return false;
     double m = static_cast<double>(n.mantissa);
@@ -118,13 +133,25 @@ inline bool exactDecimalValue(const NumberShape &n, double &value) {
 #endif
 }
 
+// w x 10^q, negated when negative, rounded to the nearest double, for w of
+// at most 19 digits, as strtod gives it; false when q lies outside the
+// powers it holds or when the value lies too near a halfway point to tell.
+bool decimalToDouble(uint64_t w, int32_t q, bool negative, double &value);
+
 // atof in the C locale, whatever the process locale; end, where given, is
 // the text's terminator.
 double atofC(const char *text);
 double atofC(const char *text, const char *end);
 
-// What atofC gives for a text that scanNumberFast<true> took with shape,
-// reached without a second look at the text where the shape allows.
-double shapeValue(const char *text, const NumberShape &shape);
+// What atofC gives for a text that scanNumberFast<true> took with shape
+// when exactDecimalValue could not give it, reached without a second look
+// at the text where the shape allows.
+double inexactShapeValue(const char *text, const NumberShape &shape);
+
+// What atofC gives for a text that scanNumberFast<true> took with shape.
+inline double shapeValue(const char *text, const NumberShape &shape) {
+    double value;
+    return exactDecimalValue(shape, value) ? value : inexactShapeValue(text, shape);
+}
 
 }  // namespace zlv

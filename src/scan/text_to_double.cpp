@@ -1,8 +1,9 @@
 // Floating-point text to double, with "." as the decimal point whatever
-// the process locale: the words for not-a-number and the infinities, then
-// short plain decimals in one exact operation, other plain decimal text
-// through std::from_chars, and every other spelling strtod knows through
-// strtod in the C locale. All three give strtod's bits in the C locale.
+// the process locale: the words for not-a-number and the infinities; then
+// short plain decimals from one pass over the text (one exact operation, or
+// one multiplication by a power of five); other plain decimal text through
+// std::from_chars; and every other spelling strtod knows through strtod in
+// the C locale. Every road gives strtod's bits in the C locale.
 #include <locale.h>
 #include <charconv>
 #include <clocale>
@@ -84,9 +85,11 @@ double atofC(const char *text, const char *end) {
 
 double atofC(const char *text) { return atofC(text, text + std::strlen(text)); }
 
-double shapeValue(const char *text, const NumberShape &shape) {
+double inexactShapeValue(const char *text, const NumberShape &shape) {
     double value;
-    if (exactDecimalValue(shape, value)) return value;
+    if (shape.digits != 0 && shape.significant <= 19 &&
+        decimalToDouble(shape.mantissa, shape.exponent - shape.fracDigits, shape.sign < 0, value))
+        return value;
     if (shape.digits != 0) {
         auto [ptr, ec] = std::from_chars(shape.unsignedAt, shape.end, value, std::chars_format::general);
         if (ec == std::errc{} && ptr == shape.end) return shape.sign < 0 ? -value : value;

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "platform/platform.h"
 
@@ -16,6 +18,14 @@ std::atomic<long> failAt{0};  // allocation number that fails; 0 = none
 std::atomic<bool> failAll{false};
 std::atomic<bool> fixedClock{false};
 std::atomic<int64_t> clockValue{0};
+std::atomic<long> mismatches{0};
+std::mutex lastMutex;
+testplat::AllocationRecord last{};
+
+// Each block carries the memCtx it was obtained with in a header in front of
+// it, so that its release can be checked; the block itself ends exactly at
+// its size, where the sanitizers watch.
+constexpr size_t kHeader = 16;
 
 }  // namespace
 
@@ -38,22 +48,40 @@ void setClock(int64_t t) {
 }
 void useRealClock() { fixedClock = false; }
 
+AllocationRecord lastAllocation() {
+    std::lock_guard<std::mutex> lock(lastMutex);
+    return last;
+}
+
+long memCtxMismatches() { return mismatches.load(); }
+
 }  // namespace testplat
 
 namespace zlv {
 
-void *plat_alloc(uint32_t size, void *, int32_t, int32_t, const char *, int32_t) {
+void *plat_alloc(uint32_t size, void *memCtx, int32_t mode, int32_t reserved, const char *file,
+                 int32_t line) {
+    {
+        std::lock_guard<std::mutex> lock(lastMutex);
+        last = testplat::AllocationRecord{size, memCtx, mode, reserved, file, line};
+    }
     long n = ++count;
     if (failAll || n == failAt) return nullptr;
-    void *block = std::malloc(size ? size : 1);
-    if (block) ++live;
-    return block;
+    auto *raw = static_cast<unsigned char *>(std::malloc(kHeader + size));
+    if (!raw) return nullptr;
+    std::memcpy(raw, &memCtx, sizeof memCtx);
+    ++live;
+    return raw + kHeader;
 }
 
-void plat_free(void *block, void *) {
+void plat_free(void *block, void *memCtx) {
     if (!block) return;
+    unsigned char *raw = static_cast<unsigned char *>(block) - kHeader;
+    void *obtainedWith;
+    std::memcpy(&obtainedWith, raw, sizeof obtainedWith);
+    if (obtainedWith != memCtx) ++mismatches;
     --live;
-    std::free(block);
+    std::free(raw);
 }
 
 int64_t plat_currentTime() {

@@ -19,6 +19,20 @@ long liveBlocks();
 // Allocations asked for since the last reset (failed ones included).
 long allocationCount();
 
+// What the last allocation asked for.
+struct AllocationRecord {
+    uint32_t size;
+    void *memCtx;
+    int32_t mode;
+    int32_t reserved;
+    const char *file;
+    int32_t line;
+};
+AllocationRecord lastAllocation();
+
+// Releases whose memCtx differed from the one the block was obtained with.
+long memCtxMismatches();
+
 // The clock stands at t (seconds since 1970 UTC) until useRealClock().
 void setClock(int64_t t);
 void useRealClock();

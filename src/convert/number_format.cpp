@@ -1,0 +1,435 @@
+// Integer and floating-point text.
+//
+// Floating-point values are rounded to 7 or 15 significant digits with one
+// 64 by 128-bit multiplication by a power of ten from a table, which gives
+// the digits and at least 64 correct bits of the part below them. Only
+// when those bits lie within a hair of one half (a tie, or a value too close
+// to one to tell) does the rounding go to std::to_chars, whose fixed-
+// precision conversion is exact; it is also the path of anything the fast
+// one does not expect. Neither path looks at the locale.
+#include "convert/number_format.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstring>
+
+#include "zlvsbase11.h"
+
+namespace zlv {
+namespace {
+
+using u128 = unsigned __int128;
+
+// ---- Digits ---------------------------------------------------------------
+
+// "00" "01" ... "99": two digits per lookup.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// kPowersOfTen[i] = 10^i for i = 0 to 19.
+constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+    std::array<uint64_t, 20> powers{};
+    uint64_t p = 1;
+    for (auto &power : powers) {
+        power = p;
+        p *= 10;
+    }
+    return powers;
+}();
+
+// Decimal digits of u, 1 to 20: the bit width times log10(2) is the count
+// or one less. u | 1 has as many digits as u and is never 0.
+uint32_t digitCount(uint64_t u) {
+    u |= 1;
+    uint32_t t = static_cast<uint32_t>(std::bit_width(u) * 1233) >> 12;
+    return t - (u < kPowersOfTen[t]) + 1;
+}
+
+void writePair(char *at, uint32_t twoDigits) { std::memcpy(at, &kDigitPairs[2 * twoDigits], 2); }
+
+// Exactly four or eight digits of v (below 10^4 or 10^8) at `at`; the halves
+// are independent, so their divisions overlap.
+void writeFour(char *at, uint32_t v) {
+    writePair(at, v / 100);
+    writePair(at + 2, v % 100);
+}
+void writeEight(char *at, uint32_t v) {
+    writeFour(at, v / 10000);
+    writeFour(at + 4, v % 10000);
+}
+
+// Writes the decimal digits of u, without leading zeros, ending just before
+// end: blocks of eight, then of four, two and one.
+[[gnu::always_inline]] inline void writeDigits(char *end, uint64_t u) {
+    while (u >= 100000000) {
+        uint64_t high = u / 100000000;
+        end -= 8;
+        writeEight(end, static_cast<uint32_t>(u - high * 100000000));
+        u = high;
+    }
+    uint32_t v = static_cast<uint32_t>(u);
+    if (v >= 10000) {
+        end -= 4;
+        writeFour(end, v % 10000);
+        v /= 10000;
+    }
+    if (v >= 100) {
+        end -= 2;
+        writePair(end, v % 100);
+        v /= 100;
+    }
+    if (v >= 10)
+        writePair(end - 2, v);
+    else
+        end[-1] = static_cast<char>('0' + v);
+}
+
+// Copies count bytes, at most 32 (every number text is shorter), with two
+// fixed-size moves that may overlap, in place of a call for a copy of
+// variable length.
+void copyShort(char *dst, const char *src, uint32_t count) {
+    if (count >= 16) {
+        std::memcpy(dst, src, 16);
+        std::memcpy(dst + count - 16, src + count - 16, 16);
+    } else if (count >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + count - 8, src + count - 8, 8);
+    } else if (count >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + count - 4, src + count - 4, 4);
+    } else {
+        for (uint32_t i = 0; i < count; ++i) dst[i] = src[i];
+    }
+}
+
+// ---- Powers of ten ----------------------------------------------------------
+//
+// Entry q - kMinPower holds 10^q as hi * 2^64 + lo times 2^exp2, with the
+// top bit of hi set. The 128 bits are the leading bits of 10^q, truncated, so
+// an entry never exceeds 10^q and falls short of it by less than 2^-126 of
+// its value. q runs over every scale that a finite double needs at 7 or 15
+// digits (10^(P-1-k) for decimal exponents k from -324 to 308).
+//
+// The entries are made at compile time from 1 by repeated multiplication and
+// division by ten in 256-bit arithmetic, truncating at each step; 340 steps
+// lose less than 2^-246 of the value, far below the 128 bits kept.
+
+constexpr int kMinPower = -300;
+constexpr int kMaxPower = 345;
+
+struct PowerOfTen {
+    uint64_t hi;
+    uint64_t lo;
+    int32_t exp2;
+};
+
+// A wide number: w[4] is the most significant limb.
+struct Wide {
+    uint64_t w[5];
+};
+
+constexpr int bitLength(const Wide &v) {
+    for (int i = 4; i >= 0; --i)
+        if (v.w[i]) return 64 * i + std::bit_width(v.w[i]);
+    return 0;
+}
+
+constexpr void shiftRight(Wide &v, int bits) {
+    for (; bits >= 64; bits -= 64) {
+        for (int i = 0; i < 4; ++i) v.w[i] = v.w[i + 1];
+        v.w[4] = 0;
+    }
+    if (bits == 0) return;
+    for (int i = 0; i < 4; ++i) v.w[i] = (v.w[i] >> bits) | (v.w[i + 1] << (64 - bits));
+    v.w[4] >>= bits;
+}
+
+// Brings v (with its power of two exp2) to exactly 256 significant bits.
+constexpr void normalize(Wide &v, int &exp2) {
+    int excess = bitLength(v) - 256;
+    shiftRight(v, excess);
+    exp2 += excess;
+}
+
+constexpr void multiplyByTen(Wide &v) {
+    uint64_t carry = 0;
+    for (auto &limb : v.w) {
+        u128 product = static_cast<u128>(limb) * 10 + carry;
+        limb = static_cast<uint64_t>(product);
+        carry = static_cast<uint64_t>(product >> 64);
+    }
+}
+
+constexpr void divideByTen(Wide &v) {
+    uint64_t remainder = 0;
+    for (int i = 4; i >= 0; --i) {
+        u128 part = (static_cast<u128>(remainder) << 64) | v.w[i];
+        v.w[i] = static_cast<uint64_t>(part / 10);
+        remainder = static_cast<uint64_t>(part % 10);
+    }
+}
+
+constexpr PowerOfTen leadingBits(const Wide &v, int exp2) { return {v.w[3], v.w[2], exp2 + 128}; }
+
+constexpr auto kPowers = [] {
+    std::array<PowerOfTen, kMaxPower - kMinPower + 1> table{};
+    const Wide one{{0, 0, 0, uint64_t{1} << 63, 0}};  // 2^255 * 2^-255
+    Wide up = one;
+    int upExp = -255;
+    table[-kMinPower] = leadingBits(up, upExp);
+    for (int q = 1; q <= kMaxPower; ++q) {
+        multiplyByTen(up);
+        normalize(up, upExp);
+        table[q - kMinPower] = leadingBits(up, upExp);
+    }
+    Wide down = one;
+    int downExp = -255;
+    for (int q = -1; q >= kMinPower; --q) {
+        // Room below the 256 bits first, so the quotient keeps them all.
+        for (int i = 0; i < 4; ++i) down.w[4 - i] = down.w[3 - i];
+        down.w[0] = 0;
+        downExp -= 64;
+        divideByTen(down);
+        normalize(down, downExp);
+        table[q - kMinPower] = leadingBits(down, downExp);
+    }
+    return table;
+}();
+
+constexpr const PowerOfTen &power(int q) { return kPowers[q - kMinPower]; }
+static_assert(power(0).hi == uint64_t{1} << 63 && power(0).lo == 0 && power(0).exp2 == -127);
+static_assert(power(1).hi == uint64_t{10} << 60 && power(1).lo == 0 && power(1).exp2 == -124);
+static_assert(power(19).hi == 10000000000000000000u && power(19).lo == 0 && power(19).exp2 == -64);
+static_assert(power(-1).hi == 0xCCCCCCCCCCCCCCCC && power(-1).lo == 0xCCCCCCCCCCCCCCCC &&
+              power(-1).exp2 == -131);
+
+// ---- Rounding to P significant digits --------------------------------------
+
+// A value rounded to P significant digits: digits * 10^(exp10 - (P - 1)),
+// with 10^(P-1) <= digits < 10^P.
+struct Rounded {
+    uint64_t digits;
+    int exp10;
+};
+
+// The fast path for a positive finite value. Writes x = m * 2^e with m
+// normalized to 64 bits, guesses the decimal exponent k, and computes
+// y = x * 10^(P-1-k) as an integer part and 64 fraction bits. The computed y
+// never exceeds the true one and falls short by less than 2^-63, so the
+// integer part is right or one short with a fraction just below one, and the
+// rounding is certain unless the fraction lies near one half. Answers false
+// where the exact path must decide.
+template <int P>
+bool roundFast(double x, Rounded *out) {
+    constexpr uint64_t kLow = kPowersOfTen[P - 1], kHigh = kPowersOfTen[P];
+    constexpr uint64_t kHalf = uint64_t{1} << 63, kNearHalf = uint64_t{1} << 10;
+    uint64_t bits = std::bit_cast<uint64_t>(x);
+    int biased = static_cast<int>(bits >> 52);
+    uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+    int e = -1074;
+    if (biased != 0) {
+        m |= uint64_t{1} << 52;
+        e = biased - 1075;
+    }
+    int shift = std::countl_zero(m);
+    m <<= shift;
+    e -= shift;
+    // x lies in [2^(e+63), 2^(e+64)), so its decimal exponent is
+    // floor((e + 63) * log10(2)) or one more; the product below is that
+    // floor for every binary exponent a double has.
+    int k = ((e + 63) * 315653) >> 20;
+    for (int attempt = 0;; ++attempt) {
+        int q = P - 1 - k;
+        if (q < kMinPower || q > kMaxPower) return false;
+        const PowerOfTen &p = power(q);
+        int r = -(e + p.exp2) - 128;  // y's binary point lies r bits into hi
+        if (r < 1 || r > 63) return false;
+        u128 low = static_cast<u128>(m) * p.lo;
+        u128 high = static_cast<u128>(m) * p.hi;
+        uint64_t mid = static_cast<uint64_t>(low >> 64) + static_cast<uint64_t>(high);
+        uint64_t top = static_cast<uint64_t>(high >> 64) + (mid < static_cast<uint64_t>(high));
+        uint64_t whole = top >> r;
+        uint64_t fraction = (top << (64 - r)) | (mid >> r);
+        if (whole >= kHigh) {  // the exponent is one more than guessed
+            if (attempt == 0) {
+                ++k;
+                continue;
+            }
+            return false;
+        }
+        if (whole + 1 < kLow) return false;
+        if (fraction - (kHalf - kNearHalf) <= 2 * kNearHalf) return false;
+        uint64_t digits = whole + (fraction > kHalf);
+        if (digits == kHigh) {  // rounded up to the next power of ten
+            digits = kLow;
+            ++k;
+        }
+        if (digits < kLow) return false;
+        *out = {digits, k};
+        return true;
+    }
+}
+
+// The exact path: the standard library's correctly rounded exponent form,
+// "d.ddde+XX", read back into digits and exponent.
+template <int P>
+Rounded roundExact(double x) {
+    char text[40];
+    char *end = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, P - 1).ptr;
+    Rounded rounded{0, 0};
+    const char *c = text;
+    for (; *c != 'e'; ++c)
+        if (*c != '.') rounded.digits = rounded.digits * 10 + static_cast<uint64_t>(*c - '0');
+    bool negative = c[1] == '-';
+    for (c += 2; c < end; ++c) rounded.exp10 = rounded.exp10 * 10 + (*c - '0');
+    if (negative) rounded.exp10 = -rounded.exp10;
+    return rounded;
+}
+
+// ---- Text -------------------------------------------------------------------
+
+// A formatted number before it is delivered: the text, its length, whether
+// it holds an E, and how many characters stand before the decimal point
+// (all of them when there is no point).
+struct NumberText {
+    char chars[48];  // the longest text is 22; the rest is room for the copies
+    uint32_t len;
+    uint32_t wholeChars;
+    bool hasExponent;
+};
+
+void setWord(NumberText *t, bool negative, const char *word) {
+    char *p = t->chars;
+    if (negative) *p++ = '-';
+    size_t n = std::strlen(word);
+    std::memcpy(p, word, n);
+    t->len = t->wholeChars = static_cast<uint32_t>(p + n - t->chars);
+    t->hasExponent = false;
+}
+
+// Lays out a value of P significant digits as %G does, with expDigits
+// exponent digits.
+template <int P, int expDigits>
+void layOut(NumberText *t, bool negative, Rounded r) {
+    // Trailing zeros go first, in blocks of 8, 4, 2 and 1 (at most P - 1
+    // of them: the leading digit is not 0).
+    uint64_t d = r.digits;
+    int significant = P;
+    if (P > 8 && d % 100000000 == 0) d /= 100000000, significant -= 8;
+    if (d % 10000 == 0) d /= 10000, significant -= 4;
+    if (d % 100 == 0) d /= 100, significant -= 2;
+    if (d % 10 == 0) d /= 10, significant -= 1;
+    // The significant digits, then zeros (whole digits of fixed text). The
+    // copies below move 16 bytes whatever they need, so that no copy has a
+    // variable length; what they bring in beyond the text is overwritten or
+    // lies past its end.
+    char digits[32];
+    std::memset(digits, '0', sizeof digits);
+    writeDigits(digits + significant, d);
+
+    char *p = t->chars;
+    if (negative) *p++ = '-';
+    int x = r.exp10;
+    t->hasExponent = x < -4 || x >= P;
+    if (t->hasExponent) {
+        *p++ = digits[0];
+        if (significant > 1) {
+            *p++ = '.';
+            std::memcpy(p, digits + 1, 16);
+            p += significant - 1;
+        }
+        *p++ = 'E';
+        *p++ = x < 0 ? '-' : '+';
+        uint32_t magnitude = static_cast<uint32_t>(x < 0 ? -x : x);
+        if (expDigits == 3) *p++ = static_cast<char>('0' + magnitude / 100);
+        writePair(p, magnitude % 100);
+        p += 2;
+        t->wholeChars = 0;  // not used for exponent text
+    } else if (x >= 0) {
+        std::memcpy(p, digits, 16);
+        p += x + 1;
+        t->wholeChars = static_cast<uint32_t>(p - t->chars);
+        if (significant > x + 1) {
+            *p++ = '.';
+            std::memcpy(p, digits + x + 1, 16);
+            p += significant - (x + 1);
+        }
+    } else {
+        *p++ = '0';
+        t->wholeChars = static_cast<uint32_t>(p - t->chars);
+        *p++ = '.';
+        std::memcpy(p, "000", 3);
+        p += -x - 1;
+        std::memcpy(p, digits, 16);
+        p += significant;
+    }
+    t->len = static_cast<uint32_t>(p - t->chars);
+}
+
+template <int P, int expDigits>
+void formatFloating(NumberText *t, double value) {
+    uint64_t bits = std::bit_cast<uint64_t>(value);
+    bool negative = bits >> 63;
+    double magnitude = std::bit_cast<double>(bits & ~(uint64_t{1} << 63));
+    if ((bits >> 52 & 0x7FF) == 0x7FF) {
+        setWord(t, negative, (bits & ((uint64_t{1} << 52) - 1)) ? "NAN" : "INF");
+        return;
+    }
+    if (magnitude == 0) {
+        setWord(t, negative, "0");
+        return;
+    }
+    Rounded r;
+    if (!roundFast<P>(magnitude, &r)) r = roundExact<P>(magnitude);
+    layOut<P, expDigits>(t, negative, r);
+}
+
+int32_t deliver(const NumberText &t, char *dst, uint32_t n, uint32_t *lenOut) {
+    int32_t status;
+    if (t.hasExponent)
+        status = t.len >= n ? ST_RIGHT_TRUNC : ST_OK;
+    else
+        status = t.wholeChars >= n ? ST_RIGHT_TRUNC : t.len >= n ? ST_TRUNCATED : ST_OK;
+    storeCutText(dst, n, t.chars, t.len);
+    if (lenOut) *lenOut = t.len;
+    return status;
+}
+
+}  // namespace
+
+uint32_t formatInteger(int64_t value, char *out) {
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    uint32_t sign = value < 0;
+    *out = '-';
+    uint32_t count = digitCount(magnitude);
+    writeDigits(out + sign + count, magnitude);
+    return sign + count;
+}
+
+void storeCutText(char *dst, uint32_t cap, const char *text, uint32_t len) {
+    if (cap == 0) return;
+    uint32_t copied = len < cap ? len : cap - 1;
+    copyShort(dst, text, copied);
+    dst[copied] = 0;
+}
+
+int32_t formatReal(float value, char *dst, uint32_t n, uint32_t *lenOut) {
+    NumberText t;
+    formatFloating<7, 2>(&t, static_cast<double>(value));
+    return deliver(t, dst, n, lenOut);
+}
+
+int32_t formatDouble(double value, char *dst, uint32_t n, uint32_t *lenOut) {
+    NumberText t;
+    formatFloating<15, 3>(&t, value);
+    return deliver(t, dst, n, lenOut);
+}
+
+}  // namespace zlv

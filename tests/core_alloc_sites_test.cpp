@@ -1,0 +1,83 @@
+// Every conversion that takes memory names its allocation site, passes the
+// memCtx it should, and gives each block back with the memCtx it was
+// obtained with.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/buffers.h"
+#include "support/test_platform.h"
+
+namespace {
+
+struct SiteCase {
+    const char *what;
+    int32_t mode;
+    int32_t line;        // 0: any line
+    bool contextMemCtx;  // the conversion's memCtx, else 0
+};
+
+void expectSite(const SiteCase &c, void *memCtx) {
+    testplat::AllocationRecord a = testplat::lastAllocation();
+    SCOPED_TRACE(c.what);
+    EXPECT_STREQ(a.file, "vazev");
+    EXPECT_EQ(a.mode, c.mode);
+    EXPECT_EQ(a.reserved, 0);
+    if (c.line) {
+        EXPECT_EQ(a.line, c.line);
+    }
+    EXPECT_EQ(a.memCtx, c.contextMemCtx ? memCtx : nullptr);
+}
+
+class AllocSites : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testplat::reset();
+        live = testplat::liveBlocks();
+        mismatches = testplat::memCtxMismatches();
+    }
+    void TearDown() override {
+        EXPECT_EQ(testplat::liveBlocks(), live);
+        EXPECT_EQ(testplat::memCtxMismatches(), mismatches);
+    }
+    long live = 0, mismatches = 0;
+    int engine = 0;
+    void *memCtx = &engine;
+};
+
+TEST_F(AllocSites, FloatingPointToWideText) {
+    char16_t out[32];
+    ValueRecord real = testutil::valueRecord<float>(TYPE_REAL, 1.5f);
+    ASSERT_EQ(sb_zdbcConvert(&real, TYPE_WCHAR, out, sizeof out, nullptr, nullptr, 2, '-', memCtx), ST_OK);
+    expectSite({"real", 2, 3752, false}, memCtx);
+    ValueRecord dbl = testutil::valueRecord<double>(TYPE_DOUBLE, 2.5);
+    ASSERT_EQ(sb_zdbcConvert(&dbl, TYPE_WCHAR, out, sizeof out, nullptr, nullptr, 2, '-', memCtx), ST_OK);
+    expectSite({"double", 2, 4093, false}, memCtx);
+}
+
+TEST_F(AllocSites, BinaryToWideText) {
+    const unsigned char bytes[3] = {1, 2, 3};
+    ValueRecord src = testutil::pointerRecord(TYPE_VARBINARY, bytes, 3);
+    char16_t out[16];
+    ASSERT_EQ(sb_zdbcConvert(&src, TYPE_WCHAR, out, sizeof out, nullptr, nullptr, 2, '-', memCtx), ST_OK);
+    expectSite({"binary", 1, 4884, true}, memCtx);
+}
+
+TEST_F(AllocSites, LongWideTextToANumber) {
+    std::u16string text(200, u' ');
+    text += u"42";
+    ValueRecord src = testutil::wideRecord(text);
+    int32_t value = 0;
+    ASSERT_EQ(sb_zdbcConvert(&src, TYPE_INTEGER, &value, 4, nullptr, nullptr, 2, '-', memCtx), ST_OK);
+    EXPECT_EQ(value, 42);
+    expectSite({"long wide text", 2, 0, true}, memCtx);
+}
+
+TEST_F(AllocSites, LongWideTextReadAsADouble) {
+    std::u16string text(300, u' ');
+    text += u"1.25";
+    EXPECT_EQ(sb_wcsToDouble(text.c_str()), 1.25);
+    expectSite({"wide text to double", 2, 0, false}, memCtx);
+}
+
+}  // namespace
