@@ -322,8 +322,8 @@ void checkAgainstOracle(const ValueRecord *src, const Call &c, const Result &r, 
     if (zdbc) FUZZ_CHECK(r.offset == e.offset, "offset %d, oracle %d", r.offset, e.offset);
 }
 
-// Wide text of at most 79 ASCII characters converts to every kind but text
-// exactly as its narrow form does.
+// Wide text of any length converts to every kind but text exactly as its
+// narrow form does: one byte a unit, '?' for a unit above 0xFF.
 void checkWideAsNarrow(const ValueRecord *src, const Call &c, const Result &r) {
     if (!oracle::isWideTextType(src->type) || src->length == 0) return;
     if (oracle::isNarrowTextType(c.target) || oracle::isWideTextType(c.target)) return;
@@ -332,10 +332,9 @@ void checkWideAsNarrow(const ValueRecord *src, const Call &c, const Result &r) {
     for (uint32_t i = 0; i + 1 < src->length; i += 2) {
         unsigned unit = p[i] | p[i + 1] << 8;
         if (unit == 0) break;
-        if (unit > 0x7F) return;
-        narrow += static_cast<char>(unit);
+        narrow += unit <= 0xFF ? static_cast<char>(unit) : '?';
     }
-    if (narrow.size() > 79 || 2 * (narrow.size() + 1) != src->length) return;
+    if (2 * (narrow.size() + 1) != src->length) return;
     Source n;
     buildSource(&n, TYPE_VARCHAR, 0, narrow);
     Result nr = runZdbc(n.get(), c, true, true, 0);

@@ -12,7 +12,7 @@ if ! command -v gcovr >/dev/null; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq gcovr
 fi
 dir=build/coverage
-jobs=$(nproc)
+jobs=${ZLV_JOBS:-$(nproc)}
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DZLV_BUILD_BENCH=OFF -DZLV_BUILD_TOOLS=OFF \
   -DCMAKE_C_FLAGS="--coverage -fprofile-update=atomic" -DCMAKE_CXX_FLAGS="--coverage -fprofile-update=atomic" -DCMAKE_EXE_LINKER_FLAGS=--coverage \
   -DCMAKE_SHARED_LINKER_FLAGS=--coverage >/dev/null

@@ -118,6 +118,11 @@ const std::vector<std::string> kPieces = {
     "oj ",
     "escape",
     "@",
+    // Long runs of bytes that no state stops at, for the rewriter's paths
+    // that copy many bytes at a time.
+    std::string(37, 'q'),
+    std::string(70, 'z'),
+    std::string(20, ' '),
 };
 
 std::string generate(std::mt19937 &rng) {
