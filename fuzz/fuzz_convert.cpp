@@ -402,6 +402,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     auto common = [&](const Result &r, const char *front, long allocationsBefore, long failAt) {
         FUZZ_CHECK(legalStatus(r.status), "%s: status %d", front, r.status);
+        FUZZ_CHECK(code == 0 || r.status != ST_NO_CONV, "%s: code %u answered ST_NO_CONV", front, code);
         if (code == 0)
             FUZZ_CHECK(r.status == ST_NO_CONV, "%s: types %d, %d have no conversion but gave %d", front,
                        sourceType, c.target, r.status);
