@@ -106,9 +106,9 @@ extern "C" int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *src
     return status;
 }
 
-extern "C" int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetType, void *dst, uint32_t dstCap,
-                                  uint32_t *lengthOut, int32_t *offsetInOut, int32_t dateFormat, char dateSep,
-                                  void *memCtx) {
+extern "C" int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetType, void *dst,
+                                  uint32_t dstCap, uint32_t *lengthOut, int32_t *offsetInOut,
+                                  int32_t dateFormat, char dateSep, void *memCtx) {
     if (!srcRecord) return ST_BAD_ARG;
     const Route *route = routeOf(srcRecord->type, targetType);
     if (!route) return ST_NO_CONV;
