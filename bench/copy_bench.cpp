@@ -41,8 +41,8 @@ void BM_NarrowTextPieces(benchmark::State &state) {
         int32_t offset = 0, status;
         size_t delivered = 0;
         uint32_t length;
-        while ((status = sb_zdbcConvert(&src, TYPE_CHAR, dst.data(), kPiece, &length, &offset, 2, '-', nullptr)) ==
-               ST_TRUNCATED)
+        while ((status = sb_zdbcConvert(&src, TYPE_CHAR, dst.data(), kPiece, &length, &offset, 2, '-',
+                                        nullptr)) == ST_TRUNCATED)
             delivered += kPiece - 1;
         if (status != ST_OK || static_cast<size_t>(offset) != size) state.SkipWithError("wrong result");
         benchmark::DoNotOptimize(delivered);

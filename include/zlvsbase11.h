@@ -18,6 +18,8 @@
  * unit. A narrow byte widens to the unit of the same value; a wide unit above
  * 0xFF (a surrogate included) narrows to '?'. One character is one byte or
  * one unit either way, so lengths and offsets convert by a factor of two.
+ * Wide text, as a source or a destination, is an array of char16_t: its
+ * address is a multiple of 2.
  *
  * Statuses. Every function that can fail returns one of the ST_* codes
  * below. Only ST_OK and ST_TRUNCATED are successes.
@@ -49,8 +51,8 @@ extern "C" {
 
 /* ------------------------------------------------------------------------
  * Type codes. A code outside this list has no class and converts to and
- * from nothing; codes 15, 19, 23, 24, 25 and 26 are reserved (they have a
- * fixed length but no conversion).
+ * from nothing; codes 15, 19, 23, 24, 25 and 26 are reserved (no conversion
+ * takes them; sb_zsqlTypeLength answers 0, 16, 0, 0, 2 and 2 for them).
  * ------------------------------------------------------------------------ */
 #define TYPE_CHAR 1
 #define TYPE_VARCHAR 2
@@ -109,8 +111,13 @@ extern "C" {
  *
  * type       the type code.
  * length     the value's length in bytes, or 0 for the type's fixed length
- *            (sb_zsqlTypeLength). Text lengths count the terminator: one
- *            byte for narrow text, two for wide text.
+ *            (sb_zsqlTypeLength; note that it is 16 for the three long
+ *            types, so a long value of length 0 is read as 16 bytes). The
+ *            length of a text source counts its terminator: one byte for
+ *            narrow text, two for wide text. A value kept in data itself is
+ *            at most 16 bytes long: a longer length gives ST_BAD_ARG.
+ *            An empty text or binary value (length 0 of a type whose fixed
+ *            length is 0) may come without a pointer.
  * truncated  1 when the conversion that produced the record reported
  *            ST_TRUNCATED, else 0. Written only by sb_zsqlConvert.
  * data       for text and binary types a pointer (stored with memcpy, as the
@@ -165,8 +172,10 @@ typedef struct TimestampRecord {
  * ST_BAD_DATETIME, while the unpacked targets keep every fraction.
  */
 
-/* The fixed storage length of a type in bytes; 0 for variable-length types
- * and for every unknown code. */
+/* The fixed storage length of a type in bytes: 1, 2, 4 or 8 for the
+ * numbers, dates and times, 0 for char, varchar, wchar, wvarchar, binary
+ * and varbinary, 16 for the three long types and code 19, 2 for codes 25 and
+ * 26, and 0 for every other code. */
 SB_API uint16_t sb_zsqlTypeLength(int32_t type);
 
 /* The conversion code (1 to 184) from sourceType to targetType, or 0 when
@@ -184,17 +193,19 @@ SB_API uint8_t sb_getConvCode(int32_t targetType, int32_t sourceType);
  *             into dstRecord->data itself.
  * srcRecord   the source record, read only.
  * targetType  the result's type code.
- * dstCap      the room at the destination in bytes. A target that lies in
- *             the record gets at most its 16 data bytes whatever dstCap says.
+ * dstCap      the room at the destination in bytes. The raw copy into a
+ *             target that lies in the record gets at most its 16 data bytes
+ *             whatever dstCap says.
  * dateFormat  DATEFMT_* for dates and timestamps written as text.
  * dateSep     the byte written between the fields of such a date.
  * memCtx      opaque; handed unchanged to the engine's heap. May be null.
  *
  * Fixed-size targets receive their full width (up to 16 bytes) whatever
- * dstCap says, except in the raw copies (conversion code 4: a boolean or
- * number to its own class, and the moves between binary and fixed-size
- * values), which copy the source's bytes only when dstCap holds them and
- * answer ST_RIGHT_TRUNC otherwise. When text (narrow or wide) becomes a
+ * dstCap says, except in the raw copies (conversion code 4: a boolean or a
+ * number to its own class, the boolean to tinyint, a boolean or a number to
+ * binary, and binary to a number, a date, a time or a timestamp), which copy
+ * the source's bytes only when dstCap holds them and answer ST_RIGHT_TRUNC
+ * otherwise. When text (narrow or wide) becomes a
  * date, time or timestamp, dstCap chooses the form: exactly 8 (16 for a
  * timestamp) gives the unpacked record, any other value the packed form.
  * Conversions between dates, times and timestamps always produce the packed
@@ -202,14 +213,20 @@ SB_API uint8_t sb_getConvCode(int32_t targetType, int32_t sourceType);
  *
  * On ST_OK or ST_TRUNCATED the record is completed: type = targetType,
  * length = 0 for the fixed-size types 7 to 18, else the result length,
- * truncated = 1 for ST_TRUNCATED. Long text and binary values deliver their
+ * truncated = 1 for ST_TRUNCATED. The result length is what the conversion
+ * reports (see sb_zdbcConvert): for text copies and date text it counts the
+ * terminator, for number, time, timestamp and narrow hexadecimal text it
+ * does not, so such a text result is not itself a source record as it
+ * stands. Long text and binary values deliver their
  * first piece only (read them with sb_zdbcConvert to get the rest). On every
  * other status the record's fields keep their values.
  *
- * Returns ST_BAD_ARG when a record is missing, or when a text or binary
- * target has no buffer although dstCap is not 0; ST_NO_CONV when the types
- * have no conversion (sb_getConvCode answers 0); otherwise the conversion's
- * status.
+ * Returns ST_BAD_ARG when a record is missing, when a text or binary target
+ * has no buffer although dstCap is not 0, or when a source has no pointer
+ * although its length is not 0; ST_NO_CONV when the types have no
+ * conversion (sb_getConvCode answers 0); otherwise the conversion's status
+ * (ST_BAD_ARG included, for a bad date format code or, in time to
+ * timestamp, a local date that has no packed form).
  */
 SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcRecord, int32_t targetType,
                               uint32_t dstCap, int32_t dateFormat, char dateSep, void *memCtx);
@@ -220,9 +237,9 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  *
  * srcRecord   the source record, read only; never written.
  * targetType  the result's type code.
- * dst         the caller's buffer. It may be null only for a length query
- *             (a text or binary target with dstCap 0); otherwise a null dst
- *             gives ST_BAD_ARG.
+ * dst         the caller's buffer. It may be null only when dstCap is 0 and
+ *             the target is text or binary (nothing is then written);
+ *             otherwise a null dst gives ST_BAD_ARG.
  * dstCap      its size in bytes.
  * lengthOut   optional; receives the result length in bytes.
  * offsetInOut optional; in: where a piecewise read goes on (a negative value,
@@ -234,14 +251,22 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  *
  * Long text and binary values are read piece by piece: ST_TRUNCATED says more
  * remains, ST_OK that this piece was the last, and a further call returns
- * ST_NO_DATA. Text read as text of either width with dstCap 0 (a wide
- * target: dstCap below 2) is a length query: nothing is written, the offset
- * stays, *lengthOut receives the bytes that remain in the target's width,
+ * ST_NO_DATA. Two cases never end by themselves: the empty text, which gives
+ * ST_OK with offset 0 on every call, and a text destination of one character
+ * (dstCap 1, or 2 and 3 for wide text), which delivers one character a call
+ * with ST_OK, the terminator last; a caller stops after that one. A read
+ * reaches at most 2^31 - 1 bytes into a value (the offset is a signed 32-bit
+ * number); a call that could go no further gives ST_RANGE.
+ *
+ * Text read as text of either width with dstCap 0 (a wide target: dstCap
+ * below 2) is a length query: nothing is written, the offset stays,
+ * *lengthOut receives the bytes that remain in the target's width,
  * terminator included, and the status is ST_TRUNCATED (ST_NO_DATA once all
- * was delivered). Binary read as binary with dstCap 0 reports its whole
- * length the same way. Values formatted as text (numbers, dates, times,
- * timestamps) have no length query: with dstCap 0 they write nothing and
- * answer as their cut rules say, which for most is ST_RIGHT_TRUNC.
+ * was delivered). Binary read as binary with dstCap 0 gives ST_TRUNCATED
+ * with its whole length at offset 0, and ST_NO_DATA at any later offset.
+ * Values formatted as text (numbers, dates, times, timestamps) have no
+ * length query: with dstCap 0 they write nothing and answer as their cut
+ * rules say, which for most is ST_RIGHT_TRUNC.
  *
  * Narrow text read as wide text counts its offset in characters, wide text
  * read as narrow text in bytes of the wide source. Hexadecimal text read into
@@ -272,16 +297,26 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  * a dateSep of 0 ends the text after the first date field.
  *
  * Numbers written as text (from the boolean, integer, real and double types)
- * are not read piecewise: every call writes the whole text, cut to dstCap - 1
- * characters (nothing at dstCap 0) when it does not fit. ST_RIGHT_TRUNC then
- * says that whole digits or the exponent were lost, dstCap 0 included;
- * ST_TRUNCATED (floating point only) that only fraction digits were. The
- * decimal point is always ".", whatever the process locale.
+ * are not read piecewise: every call writes the whole text, cut to one
+ * character less than the destination holds (dstCap - 1 bytes, or
+ * dstCap / 2 - 1 wide units; nothing when no character fits) when it does
+ * not fit. ST_RIGHT_TRUNC then says that whole digits or the exponent were
+ * lost; ST_TRUNCATED (floating point only) that only fraction digits were.
+ * Floating-point text is what "%.7G" (a real) and "%.15G" give in the C
+ * locale with a three-digit exponent (two for a real): 1E+020, 1.5E-05; the
+ * decimal point is always ".", whatever the process locale; infinities and
+ * not-a-number read INF, -INF, NAN and -NAN. *lengthOut is the whole
+ * text's length without its terminator (wide: its bytes with the
+ * terminator).
+ *
+ * A time becomes a timestamp on today's local date, read from the clock
+ * once per call; ST_BAD_ARG when that date has no packed form.
  *
  * On any status but ST_OK and ST_TRUNCATED neither *lengthOut nor
- * *offsetInOut is written. Returns ST_BAD_ARG when srcRecord is missing or
- * dst is missing where it is needed, ST_NO_CONV when the types have no
- * conversion, otherwise the conversion's status.
+ * *offsetInOut is written. Returns ST_BAD_ARG when srcRecord is missing, dst
+ * is missing where it is needed, or a source has no pointer although its
+ * length is not 0; ST_NO_CONV when the types have no conversion; otherwise
+ * the conversion's status.
  */
 SB_API int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetType, void *dst, uint32_t dstCap,
                               uint32_t *lengthOut, int32_t *offsetInOut, int32_t dateFormat, char dateSep,

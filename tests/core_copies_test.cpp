@@ -202,3 +202,44 @@ TEST(CopyFixed, ShortBinaryFillsTheLowBytesOfAWiderTarget) {
 }
 
 }  // namespace
+
+#include <sys/mman.h>
+
+namespace {
+
+// A value longer than the offset can count: the read goes up to INT32_MAX
+// bytes and then says so, rather than wrapping to the start. The value's
+// pages are mapped but only the last few are ever touched.
+TEST(CopyPieces, OffsetNeverPassesItsSigned32BitRange) {
+    const size_t size = 0x90000000u;
+    void *bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (bytes == MAP_FAILED) GTEST_SKIP() << "cannot map " << size << " bytes";
+    for (int32_t type : {TYPE_LONGVARBINARY, TYPE_LONGVARCHAR}) {
+        ValueRecord src = testutil::pointerRecord(type, bytes, static_cast<uint32_t>(size));
+        int32_t target = type == TYPE_LONGVARBINARY ? TYPE_BINARY : TYPE_CHAR;
+        std::vector<unsigned char> buffer(4096);
+        int32_t offset = INT32_MAX - 100;
+        uint32_t length = 0;
+        EXPECT_EQ(sb_zdbcConvert(&src, target, buffer.data(), 4096, &length, &offset, 2, '-', nullptr),
+                  ST_TRUNCATED);
+        EXPECT_EQ(offset, INT32_MAX);
+        EXPECT_EQ(sb_zdbcConvert(&src, target, buffer.data(), 4096, &length, &offset, 2, '-', nullptr),
+                  ST_RANGE);
+        EXPECT_EQ(offset, INT32_MAX);
+    }
+    // Hexadecimal text of the same value stops there too.
+    ValueRecord binary = testutil::pointerRecord(TYPE_LONGVARBINARY, bytes, static_cast<uint32_t>(size));
+    for (int32_t target : {TYPE_CHAR, TYPE_WCHAR}) {
+        std::vector<unsigned char> buffer(4096);
+        int32_t offset = INT32_MAX - 100;
+        uint32_t length = 0;
+        EXPECT_EQ(sb_zdbcConvert(&binary, target, buffer.data(), 4096, &length, &offset, 2, '-', nullptr),
+                  ST_TRUNCATED);
+        EXPECT_EQ(offset, INT32_MAX);
+        EXPECT_EQ(sb_zdbcConvert(&binary, target, buffer.data(), 4096, &length, &offset, 2, '-', nullptr),
+                  ST_RANGE);
+    }
+    munmap(bytes, size);
+}
+
+}  // namespace

@@ -185,3 +185,33 @@ TEST(StoreWideText, FitsCutsAndWritesNothingIntoOneByte) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrontEnds, AValueInTheRecordIsNeverReadPastItsDataBytes) {
+    ValueRecord src = testutil::valueRecord<int32_t>(TYPE_INTEGER, 7);
+    src.length = 40;  // more than the record holds
+    GuardedBuffer buffer(64);
+    EXPECT_EQ(sb_zdbcConvert(&src, TYPE_BINARY, buffer.data(), 64, nullptr, nullptr, 2, '-', nullptr),
+              ST_BAD_ARG);
+    ValueRecord dst = testutil::pointerRecord(TYPE_BINARY, buffer.data(), 0);
+    EXPECT_EQ(sb_zsqlConvert(&dst, &src, TYPE_BINARY, 64, 2, '-', nullptr), ST_BAD_ARG);
+    src.length = 16;  // an unpacked timestamp's width still reads
+    EXPECT_EQ(sb_zdbcConvert(&src, TYPE_BINARY, buffer.data(), 64, nullptr, nullptr, 2, '-', nullptr), ST_OK);
+}
+
+TEST(FrontEnds, AnEmptyValueNeedsNoPointer) {
+    ValueRecord src = testutil::pointerRecord(TYPE_BINARY, nullptr, 0);
+    GuardedBuffer buffer(8);
+    uint32_t length = 99;
+    EXPECT_EQ(sb_zdbcConvert(&src, TYPE_BINARY, buffer.data(), 8, &length, nullptr, 2, '-', nullptr), ST_OK);
+    EXPECT_EQ(length, 0u);
+    ValueRecord text = testutil::pointerRecord(TYPE_VARCHAR, nullptr, 0);
+    EXPECT_EQ(sb_zdbcConvert(&text, TYPE_CHAR, buffer.data(), 8, &length, nullptr, 2, '-', nullptr), ST_OK);
+    EXPECT_EQ(buffer.data()[0], 0);
+    src.length = 3;  // bytes claimed but none given
+    EXPECT_EQ(sb_zdbcConvert(&src, TYPE_BINARY, buffer.data(), 8, &length, nullptr, 2, '-', nullptr),
+              ST_BAD_ARG);
+}
+
+}  // namespace

@@ -81,7 +81,8 @@ uint32_t saturate(uint64_t length) {
     return length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
 }
 
-enum class PieceKind { kNoData, kNoRoom, kPiece };
+// kNothing: no piece to deliver, the status says why (ST_NO_DATA, ST_RANGE).
+enum class PieceKind { kNothing, kNoRoom, kPiece };
 
 struct HexPiece {
     PieceKind kind;
@@ -94,7 +95,7 @@ struct HexPiece {
 // The next piece for a destination that holds chars characters with the
 // terminator.
 HexPiece planPiece(const ConvContext *ctx, uint32_t chars) {
-    HexPiece piece{PieceKind::kNoData, 0, 0, 0, ST_NO_DATA};
+    HexPiece piece{PieceKind::kNothing, 0, 0, 0, ST_NO_DATA};
     // An offset outside the value (only a caller that made one up has it)
     // finds nothing to read.
     if (ctx->offset < 0 || static_cast<uint32_t>(ctx->offset) > ctx->srcLen) return piece;
@@ -109,8 +110,14 @@ HexPiece planPiece(const ConvContext *ctx, uint32_t chars) {
     piece.kind = PieceKind::kPiece;
     uint32_t room = (chars - 3) / 2;
     // The offset is a signed 32-bit number: a piece never takes it past
-    // what that holds.
+    // what that holds, and a read that has come that far while bytes remain
+    // can go no further (ST_RANGE, like the copies).
     uint32_t offsetRoom = static_cast<uint32_t>(INT32_MAX) - piece.from;
+    if (offsetRoom == 0 && room > 0 && piece.remaining > 0) {
+        piece.kind = PieceKind::kNothing;
+        piece.status = ST_RANGE;
+        return piece;
+    }
     if (room > offsetRoom) room = offsetRoom;
     piece.count = piece.remaining <= room ? piece.remaining : room;
     piece.status = piece.count == piece.remaining ? ST_OK : ST_TRUNCATED;
@@ -122,7 +129,7 @@ HexPiece planPiece(const ConvContext *ctx, uint32_t chars) {
 // Code 183: formatted straight into the destination.
 int32_t binaryToText(ConvContext *ctx) {
     HexPiece piece = planPiece(ctx, ctx->dstCap);
-    if (piece.kind == PieceKind::kNoData) return ST_NO_DATA;
+    if (piece.kind == PieceKind::kNothing) return piece.status;
     ctx->outLen = saturate(2 * static_cast<uint64_t>(piece.remaining) + 2);
     if (piece.kind == PieceKind::kNoRoom) return ST_TRUNCATED;
     putHexText(static_cast<char *>(ctx->dst), static_cast<const unsigned char *>(ctx->src) + piece.from,
@@ -137,7 +144,7 @@ int32_t binaryToText(ConvContext *ctx) {
 int32_t binaryToWideText(ConvContext *ctx) {
     uint32_t units = ctx->dstCap / 2;
     HexPiece piece = planPiece(ctx, units);
-    if (piece.kind == PieceKind::kNoData) return ST_NO_DATA;
+    if (piece.kind == PieceKind::kNothing) return piece.status;
     if (piece.kind == PieceKind::kNoRoom) {
         ctx->outLen = saturate(4 * static_cast<uint64_t>(piece.remaining) + 6);
         return ST_TRUNCATED;

@@ -5,6 +5,7 @@
 // the source already delivered. Each call delivers what fits from there,
 // reports the bytes that remained when it began (text) or the whole length
 // (binary), and says through its status whether more remains.
+#include <cstdint>
 #include <cstring>
 
 #include "core/handlers.h"
@@ -31,6 +32,19 @@ void copyWidePiece(unsigned char *dst, const unsigned char *src, size_t units) {
 }
 
 const unsigned char kEmptyText[2] = {0, 0};
+
+// The offset handed back is a signed 32-bit number, so a piecewise read
+// reaches at most INT32_MAX bytes into a value: a piece is shortened so that
+// the offset stays within that (to whole units: step is 1 or 2), and a call
+// that can then deliver nothing more reports ST_RANGE.
+constexpr uint32_t kMaxOffset = INT32_MAX;
+
+bool shortenForOffset(uint32_t offset, uint32_t *piece, uint32_t step) {
+    uint32_t left = (kMaxOffset - offset) / step * step;
+    if (*piece <= left) return false;
+    *piece = left;
+    return true;
+}
 
 }  // namespace
 
@@ -60,6 +74,8 @@ int32_t copyNarrowText(ConvContext *ctx) {
 
     uint32_t piece = cap == 1 ? 1 : (remaining >= cap ? cap - 1 : remaining - 1);
     if (offset > 0 && piece == 0) return ST_NO_DATA;
+    bool shortened = shortenForOffset(offset, &piece, 1);
+    if (shortened && piece == 0) return ST_RANGE;
 
     auto *dst = static_cast<unsigned char *>(ctx->dst);
     copyTextPiece(dst, src + offset, piece);
@@ -70,7 +86,7 @@ int32_t copyNarrowText(ConvContext *ctx) {
     }
     dst[piece] = 0;
     ctx->outLen = remaining;
-    return remaining > cap ? ST_TRUNCATED : ST_OK;
+    return remaining > cap || shortened ? ST_TRUNCATED : ST_OK;
 }
 
 // Wide text, code 2: copyNarrowText in two-byte units. An odd capacity is
@@ -96,6 +112,8 @@ int32_t copyWideText(ConvContext *ctx) {
 
     uint32_t piece = cap == 2 ? 2 : (remaining >= cap ? cap - 2 : remaining - 2);
     if (offset > 0 && piece == 0) return ST_NO_DATA;
+    bool shortened = shortenForOffset(offset, &piece, 2);
+    if (shortened && piece == 0) return ST_RANGE;
 
     auto *dst = static_cast<unsigned char *>(ctx->dst);
     uint32_t units = piece / 2;
@@ -108,7 +126,7 @@ int32_t copyWideText(ConvContext *ctx) {
     dst[2 * units] = 0;
     dst[2 * units + 1] = 0;
     ctx->outLen = remaining;
-    return remaining > cap ? ST_TRUNCATED : ST_OK;
+    return remaining > cap || shortened ? ST_TRUNCATED : ST_OK;
 }
 
 // Binary, code 3. An offset past srcLen finds nothing left: ST_NO_DATA.
@@ -123,6 +141,10 @@ int32_t copyBinary(ConvContext *ctx) {
         status = ST_TRUNCATED;
     }
     if (offset > 0 && piece == 0) return ST_NO_DATA;
+    if (shortenForOffset(offset, &piece, 1)) {
+        if (piece == 0) return ST_RANGE;
+        status = ST_TRUNCATED;
+    }
     if (piece > 0) std::memcpy(ctx->dst, static_cast<const unsigned char *>(ctx->src) + offset, piece);
     ctx->offset = static_cast<int32_t>(offset + piece);
     ctx->outLen = ctx->srcLen;

@@ -14,16 +14,6 @@ bool isFixedSizeType(int32_t type) { return type >= TYPE_BOOLEAN && type <= TYPE
 
 bool isTextOrBinary(int32_t cls) { return cls == CLASS_CHAR || cls == CLASS_WCHAR || cls == CLASS_BINARY; }
 
-// Where a record's value lies when it is read or written as a type of class
-// cls (a class inside the matrix).
-void *recordValue(const ValueRecord *record, int32_t cls) {
-    auto *data = const_cast<unsigned char *>(record->data);
-    if (!isPointerClass(cls)) return data;
-    void *pointer;
-    std::memcpy(&pointer, data, sizeof pointer);
-    return pointer;
-}
-
 // The route of a pair of type codes, or null when the pair has no
 // conversion.
 const Route *routeOf(int32_t sourceType, int32_t targetType) {
@@ -36,8 +26,12 @@ const Route *routeOf(int32_t sourceType, int32_t targetType) {
 // The parts of the context both front ends fill alike.
 void fillContext(ConvContext *ctx, const Route &route, const ValueRecord *srcRecord, uint32_t dstCap,
                  int32_t dateFormat, char dateSep, void *memCtx) {
-    ctx->src = recordValue(srcRecord, route.sourceClass);
+    ctx->src = valueOfClass(srcRecord, route.sourceClass);
     ctx->srcLen = srcRecord->length != 0 ? srcRecord->length : route.sourceFixedLength;
+    // An empty text or binary value needs no bytes: it may come without a
+    // pointer.
+    static const unsigned char kNoBytes[2] = {0, 0};
+    if (!ctx->src && ctx->srcLen == 0) ctx->src = kNoBytes;
     ctx->dstCap = dstCap;
     ctx->outLen = dstCap;
     ctx->offset = 0;
@@ -46,11 +40,14 @@ void fillContext(ConvContext *ctx, const Route &route, const ValueRecord *srcRec
     ctx->memCtx = memCtx;
 }
 
-// A source must have its value; a destination must be there unless nothing
-// is to be written into it: a text or binary target with a capacity of 0
-// (a length query). Every other target needs its full width.
-bool argumentsUsable(const ConvContext &ctx, int32_t targetClass) {
-    return ctx.src && (ctx.dst || (ctx.dstCap == 0 && isTextOrBinary(targetClass)));
+// A source must have its value, and a value kept in the record no more bytes
+// than the record holds. A destination must be there unless nothing is to be
+// written into it: a text or binary target with a capacity of 0 (a length
+// query). Every other target needs its full width.
+bool argumentsUsable(const ConvContext &ctx, const Route &route) {
+    if (!ctx.src) return false;
+    if (!isPointerClass(route.sourceClass) && ctx.srcLen > sizeof ValueRecord{}.data) return false;
+    return ctx.dst || (ctx.dstCap == 0 && isTextOrBinary(route.targetClass));
 }
 
 }  // namespace
@@ -88,8 +85,8 @@ extern "C" int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *src
 
     ConvContext ctx;
     fillContext(&ctx, *route, srcRecord, dstCap, dateFormat, dateSep, memCtx);
-    ctx.dst = recordValue(dstRecord, route->targetClass);
-    if (!argumentsUsable(ctx, route->targetClass)) return ST_BAD_ARG;
+    ctx.dst = valueOfClass(dstRecord, route->targetClass);
+    if (!argumentsUsable(ctx, *route)) return ST_BAD_ARG;
     // A target that lies in the record has its 16 data bytes and no more.
     // Every handler but the raw copy writes such a target at its own fixed
     // width; the raw copy writes as many bytes as the source has, so it must
@@ -106,9 +103,9 @@ extern "C" int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *src
     return status;
 }
 
-extern "C" int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetType, void *dst, uint32_t dstCap,
-                                  uint32_t *lengthOut, int32_t *offsetInOut, int32_t dateFormat, char dateSep,
-                                  void *memCtx) {
+extern "C" int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetType, void *dst,
+                                  uint32_t dstCap, uint32_t *lengthOut, int32_t *offsetInOut,
+                                  int32_t dateFormat, char dateSep, void *memCtx) {
     if (!srcRecord) return ST_BAD_ARG;
     const Route *route = routeOf(srcRecord->type, targetType);
     if (!route) return ST_NO_CONV;
@@ -116,7 +113,7 @@ extern "C" int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetTy
     ConvContext ctx;
     fillContext(&ctx, *route, srcRecord, dstCap, dateFormat, dateSep, memCtx);
     ctx.dst = dst;
-    if (!argumentsUsable(ctx, route->targetClass)) return ST_BAD_ARG;
+    if (!argumentsUsable(ctx, *route)) return ST_BAD_ARG;
     if (offsetInOut && *offsetInOut > 0) ctx.offset = *offsetInOut;
 
     int32_t status = route->handler(&ctx);

@@ -9,6 +9,7 @@ namespace zlv {
 
 int32_t noConversion(ConvContext *) { return ST_NO_CONV; }
 
+// clang-format off
 constexpr ConvHandler convHandlers[184] = {
     copyNarrowText,          //   1
     copyWideText,            //   2
@@ -195,6 +196,7 @@ constexpr ConvHandler convHandlers[184] = {
     binaryToText,            // 183
     binaryToWideText,        // 184
 };
+// clang-format on
 
 namespace {
 

@@ -43,6 +43,7 @@ int32_t wideTextToTime(ConvContext *ctx);
 int32_t wideTextToTimestamp(ConvContext *ctx);
 int32_t wideTextToBinary(ConvContext *ctx);
 
+// clang-format off
 // From the boolean and the integers (convert/integer.cpp).
 int32_t booleanToText(ConvContext *ctx);       // 52
 int32_t booleanToWideText(ConvContext *ctx);   // 53
@@ -101,6 +102,7 @@ int32_t doubleToSmallint(ConvContext *ctx);    // 149
 int32_t doubleToInteger(ConvContext *ctx);     // 151
 int32_t doubleToBigint(ConvContext *ctx);      // 153
 int32_t doubleToReal(ConvContext *ctx);        // 155
+// clang-format on
 
 // From dates, times and timestamps (convert/datetime.cpp): codes 170 to 182.
 int32_t dateToText(ConvContext *ctx);

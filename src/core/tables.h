@@ -19,6 +19,7 @@ struct TypeInfo {
 };
 
 // Indexed by type code.
+// clang-format off
 inline constexpr TypeInfo typeTable[kTypeCount] = {
     /*  0 (none)              */ {0, kNoClass},
     /*  1 TYPE_CHAR           */ {0, CLASS_CHAR},
@@ -48,7 +49,7 @@ inline constexpr TypeInfo typeTable[kTypeCount] = {
     /* 25 (reserved)          */ {2, kNoClass},
     /* 26 (reserved)          */ {2, kNoClass},
 };
-
+// clang-format on
 
 // The class of a type code, or kNoClass.
 constexpr int32_t classOf(int32_t type) {
@@ -58,6 +59,7 @@ constexpr int32_t classOf(int32_t type) {
 // The conversion matrix: row = source class, column = target class, cell =
 // conversion code (0: no conversion). The rows and columns of classes 4, 6,
 // 8, 10 and 13 are held by no type code and are never read; they hold 0.
+// clang-format off
 // Column legend (target class):
 //   CH WC BO TI ut SM us IN ui BI ub RE DO rs DA TM TS BN
 //    0  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17
@@ -81,12 +83,13 @@ inline constexpr uint8_t convMatrix[CLASS_COUNT][CLASS_COUNT] = {
     /* 16 TIMESTAMP */ {178, 179,   0,   0, 0,   0, 0,   0, 0,   0, 0,   0,   0, 0, 180, 181, 182,   0},
     /* 17 BINARY    */ {183, 184,   0,   4, 0,   4, 0,   4, 0,   4, 0,   4,   4, 0,   4,   4,   4,   3},
 };
-
+// clang-format on
 
 // The conversion code between two classes; 0 when either is not in the
 // matrix (no class, or class 19).
 constexpr uint8_t convCode(int32_t targetClass, int32_t sourceClass) {
-    if (static_cast<uint32_t>(targetClass) >= CLASS_COUNT || static_cast<uint32_t>(sourceClass) >= CLASS_COUNT)
+    if (static_cast<uint32_t>(targetClass) >= CLASS_COUNT ||
+        static_cast<uint32_t>(sourceClass) >= CLASS_COUNT)
         return 0;
     return convMatrix[sourceClass][targetClass];
 }

@@ -26,7 +26,8 @@ size_t wideLength(const char16_t *text) {
 char *plat_wideToNarrowDup(const char16_t *text, int32_t) {
     size_t units = wideLength(text);
     if (units >= UINT32_MAX) return nullptr;
-    auto *copy = static_cast<char *>(plat_alloc(static_cast<uint32_t>(units + 1), nullptr, 2, 0, kAllocSite, 812));
+    auto *copy =
+        static_cast<char *>(plat_alloc(static_cast<uint32_t>(units + 1), nullptr, 2, 0, kAllocSite, 812));
     if (!copy) return nullptr;
     narrowUnits(copy, text, units);
     copy[units] = 0;

@@ -18,7 +18,8 @@ public:
     static constexpr size_t kGuard = 32;
     static constexpr unsigned char kGuardByte = 0xA5;
 
-    explicit GuardedBuffer(size_t cap, unsigned char fill = 0xEE) : cap_(cap), bytes_(cap + kGuard, kGuardByte) {
+    explicit GuardedBuffer(size_t cap, unsigned char fill = 0xEE)
+        : cap_(cap), bytes_(cap + kGuard, kGuardByte) {
         std::memset(bytes_.data(), fill, cap);
     }
     unsigned char *data() { return bytes_.data(); }
@@ -30,7 +31,9 @@ public:
         return true;
     }
     // The first n bytes as a string (zero bytes included).
-    std::string bytes(size_t n) const { return std::string(reinterpret_cast<const char *>(bytes_.data()), n); }
+    std::string bytes(size_t n) const {
+        return std::string(reinterpret_cast<const char *>(bytes_.data()), n);
+    }
 
 private:
     size_t cap_;
