@@ -124,19 +124,26 @@ struct Source {
 
 void pointTo(ValueRecord *r, const void *p) { std::memcpy(r->data, &p, sizeof p); }
 
-// Builds the source from the input. lengthMode: 0 the exact length, 1 a
-// length of 0 (the type's fixed length), 2 the unpacked length of a date,
-// time or timestamp.
+// Builds the source from the input. lengthMode (its low two bits): 0 the
+// exact length, 1 a length of 0 (the type's fixed length), 2 the unpacked
+// length of a date, time or timestamp, 3 for a text or binary type an empty
+// value without a pointer, for a value in the record any length from 0 to
+// 23 (the high bits), past the 16 bytes the record holds included.
 void buildSource(Source *s, int32_t type, uint8_t lengthMode, const std::string &raw) {
     ValueRecord *r = s->get();
     r->type = type;
     r->truncated = 0;
-    if (oracle::isNarrowTextType(type) || oracle::isWideTextType(type) || oracle::isBinaryType(type)) {
+    if (isPointerType(type)) {
+        if (lengthMode % 4 == 3 && sb_zsqlTypeLength(type) == 0) {
+            r->length = 0;
+            pointTo(r, nullptr);
+            return;
+        }
         std::string value = raw;
         bool wide = oracle::isWideTextType(type);
         if (wide && value.size() % 2) value.pop_back();
         // An empty long binary value cannot say its length: 0 stands for 16.
-        bool fixedLength = isLongType(type) && (lengthMode % 3 == 1 || value.empty());
+        bool fixedLength = isLongType(type) && (lengthMode % 4 == 1 || value.empty());
         if (fixedLength) value.resize(16, 'x');  // a long type of length 0 holds 16 bytes
         if (!oracle::isBinaryType(type)) {
             // Text ends within its length.
@@ -157,10 +164,11 @@ void buildSource(Source *s, int32_t type, uint8_t lengthMode, const std::string 
     value.resize(16, '\0');
     std::memcpy(r->data, value.data(), 16);
     r->length = 0;
-    if (lengthMode % 3 == 2) {
+    if (lengthMode % 4 == 2) {
         if (type == TYPE_DATE || type == TYPE_TIME) r->length = 8;
         if (type == TYPE_TIMESTAMP) r->length = 16;
     }
+    if (lengthMode % 4 == 3) r->length = (lengthMode >> 2) % 24;
 }
 
 struct Call {
@@ -229,7 +237,8 @@ Result runZsql(const ValueRecord *src, const Call &c) {
 // ---- Values read from text ------------------------------------------------------
 
 std::string narrowTextOf(const ValueRecord *src) {
-    return reinterpret_cast<const char *>(oracle::pointerOf(*src));
+    const unsigned char *p = oracle::pointerOf(*src);
+    return p ? reinterpret_cast<const char *>(p) : "";
 }
 
 locale_t cLocale() {
@@ -299,6 +308,7 @@ void checkValueFromText(const ValueRecord *src, const Call &c, const Result &r) 
 // ---- Checks ------------------------------------------------------------------------
 
 void checkAgainstOracle(const ValueRecord *src, const Call &c, const Result &r, int32_t offsetIn, bool zdbc) {
+    if (!isPointerType(src->type) && src->length > 16) return;  // refused before any conversion
     oracle::Expected e;
     if (!oracle::expectText(*src, c.target, c.cap, zdbc ? offsetIn : 0, c.dateFormat, c.dateSep, &e)) return;
     FUZZ_CHECK(r.status == e.status, "type %d to %d, room %u: status %d, oracle %d", src->type, c.target,
@@ -391,6 +401,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             break;
     }
     uint8_t code = sb_getConvCode(c.target, sourceType);
+    const bool oversized = !isPointerType(sourceType) && src->length > 16;
     int mode = flags & 3;  // 0 zdbc, 1 zsql, 2 and 3 both, compared
     long failAt = (flags >> 3) & 3;
     bool withLength = !(flags & 0x20), withOffset = !(flags & 0x40);
@@ -403,6 +414,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     auto common = [&](const Result &r, const char *front, long allocationsBefore, long failAt) {
         FUZZ_CHECK(legalStatus(r.status), "%s: status %d", front, r.status);
         FUZZ_CHECK(code == 0 || r.status != ST_NO_CONV, "%s: code %u answered ST_NO_CONV", front, code);
+        // A value in the record cannot be longer than the record's 16 bytes.
+        if (code != 0 && oversized)
+            FUZZ_CHECK(r.status == ST_BAD_ARG, "%s: a source of length %u gave %d", front, src->length,
+                       r.status);
         if (code == 0)
             FUZZ_CHECK(r.status == ST_NO_CONV, "%s: types %d, %d have no conversion but gave %d", front,
                        sourceType, c.target, r.status);
