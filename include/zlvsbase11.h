@@ -146,7 +146,8 @@ typedef struct TimeRecord {
     uint16_t hour;     /* 0 to 23 */
     uint16_t minute;   /* 0 to 59 */
     uint16_t second;   /* 0 to 59 */
-    uint16_t fraction; /* the fraction digits' value, unscaled (.5 is 5) */
+    uint16_t fraction; /* the fraction digits' value, unscaled (.5 is 5),
+                          read modulo 65536 from text */
 } TimeRecord;
 
 typedef struct TimestampRecord {
@@ -213,7 +214,10 @@ SB_API uint8_t sb_getConvCode(int32_t targetType, int32_t sourceType);
  *
  * On ST_OK or ST_TRUNCATED the record is completed: type = targetType,
  * length = 0 for the fixed-size types 7 to 18, else the result length,
- * truncated = 1 for ST_TRUNCATED. The result length is what the conversion
+ * truncated = 1 for ST_TRUNCATED. A date, time or timestamp produced in its
+ * unpacked form (dstCap 8 or 16) thus carries length 0 like a packed one: a
+ * caller that keeps it sets length to 8 or 16 itself before it hands the
+ * record on as a source. The result length is what the conversion
  * reports (see sb_zdbcConvert): for text copies and date text it counts the
  * terminator, for number, time, timestamp and narrow hexadecimal text it
  * does not, so such a text result is not itself a source record as it
@@ -251,8 +255,9 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  *
  * Long text and binary values are read piece by piece: ST_TRUNCATED says more
  * remains, ST_OK that this piece was the last, and a further call returns
- * ST_NO_DATA. Two cases never end by themselves: the empty text, which gives
- * ST_OK with offset 0 on every call, and a text destination of one character
+ * ST_NO_DATA. Two cases never end by themselves: an empty value (text,
+ * binary, or hexadecimal text without digits), which gives ST_OK with
+ * offset 0 on every call, and a text destination of one character
  * (dstCap 1, or 2 and 3 for wide text), which delivers one character a call
  * with ST_OK, the terminator last; a caller stops after that one. A read
  * reaches at most 2^31 - 1 bytes into a value (the offset is a signed 32-bit
@@ -269,7 +274,11 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  * rules say, which for most is ST_RIGHT_TRUNC.
  *
  * Narrow text read as wide text counts its offset in characters, wide text
- * read as narrow text in bytes of the wide source. Hexadecimal text read into
+ * read as narrow text in bytes of the wide source. Text read piece by piece
+ * (as text of either width, or as hexadecimal text into binary) ends at the
+ * terminator or at the record's length, whichever comes first; lengths
+ * reported before a call meets an early terminator count by the record's
+ * length. Hexadecimal text read into
  * a binary target comes piece by piece too: the offset counts the bytes
  * decoded so far and *lengthOut receives the bytes of this piece.
  *

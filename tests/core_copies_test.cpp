@@ -243,3 +243,42 @@ TEST(CopyPieces, OffsetNeverPassesItsSigned32BitRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text read across widths near the same limit: code 5 counts its offset in
+// characters, code 22 in bytes of the wide source.
+TEST(CopyPieces, CrossWidthTextStopsAtTheOffsetLimitToo) {
+    const size_t size = 0x90000000u;
+    void *map =
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (map == MAP_FAILED) GTEST_SKIP() << "cannot map " << size << " bytes";
+    auto *bytes = static_cast<unsigned char *>(map);
+    const size_t narrowAt = INT32_MAX, wideAt = 2 * size_t{INT32_MAX / 2};
+    std::memset(bytes + narrowAt - 200, 'x', 400);
+
+    std::vector<unsigned char> buffer(64);
+    uint32_t length = 0;
+    ValueRecord narrow = testutil::pointerRecord(TYPE_LONGVARCHAR, bytes, static_cast<uint32_t>(size));
+    int32_t offset = INT32_MAX - 20;
+    EXPECT_EQ(sb_zdbcConvert(&narrow, TYPE_WCHAR, buffer.data(), 64, &length, &offset, 2, '-', nullptr),
+              ST_TRUNCATED);
+    EXPECT_EQ(offset, INT32_MAX);
+    EXPECT_EQ(sb_zdbcConvert(&narrow, TYPE_WCHAR, buffer.data(), 64, &length, &offset, 2, '-', nullptr),
+              ST_RANGE);
+
+    // The same pages as wide text: units of 'y' around the limit.
+    std::memset(bytes + wideAt - 200, 0, 400);
+    for (size_t i = wideAt - 200; i < wideAt + 200; i += 2) bytes[i] = 'y';
+    ValueRecord wide = testutil::pointerRecord(TYPE_LONGWVARCHAR, bytes, static_cast<uint32_t>(size));
+    offset = static_cast<int32_t>(wideAt - 40);
+    EXPECT_EQ(sb_zdbcConvert(&wide, TYPE_CHAR, buffer.data(), 64, &length, &offset, 2, '-', nullptr),
+              ST_TRUNCATED);
+    EXPECT_EQ(offset, static_cast<int32_t>(wideAt));
+    EXPECT_EQ(buffer[0], 'y');
+    EXPECT_EQ(sb_zdbcConvert(&wide, TYPE_CHAR, buffer.data(), 64, &length, &offset, 2, '-', nullptr),
+              ST_RANGE);
+    munmap(map, size);
+}
+
+}  // namespace

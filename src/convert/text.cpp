@@ -205,9 +205,10 @@ bool readPlainInteger(const char *text, int64_t *value) {
 // straight into the destination, one unit a character, and outLen counts
 // bytes of wide text. Wide text longer than 4 GiB reports UINT32_MAX.
 int32_t textToWideText(ConvContext *ctx) {
-    TextPiece piece = deliverTextPiece(sourceText(ctx), ctx->srcLen, static_cast<uint32_t>(ctx->offset),
-                                       static_cast<char16_t *>(ctx->dst), ctx->dstCap / 2, widenBytes);
-    if (piece.status == ST_NO_DATA) return ST_NO_DATA;
+    TextPiece piece =
+        deliverTextPiece(sourceText(ctx), ctx->srcLen, static_cast<uint32_t>(ctx->offset),
+                         static_cast<char16_t *>(ctx->dst), ctx->dstCap / 2, widenBytes, INT32_MAX);
+    if (!isSuccess(piece.status)) return piece.status;
     uint64_t bytes = 2 * static_cast<uint64_t>(piece.remaining);
     ctx->outLen = bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes);
     ctx->offset = static_cast<int32_t>(piece.offset);

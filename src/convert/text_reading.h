@@ -36,7 +36,7 @@ namespace zlv {
 // back are passed in again), and the reports made before that zero was met
 // count by the length. Nothing beyond length characters is ever read.
 struct TextPiece {
-    int32_t status;      // ST_OK, ST_TRUNCATED or ST_NO_DATA (nothing else set)
+    int32_t status;      // ST_OK, ST_TRUNCATED, or ST_NO_DATA / ST_RANGE (nothing else set)
     uint32_t offset;     // characters delivered before and by this call
     uint32_t remaining;  // characters remaining when the call began, with the terminator
 };
@@ -50,10 +50,13 @@ inline const char16_t *findZero(const char16_t *text, uint32_t count) {
     return nullptr;
 }
 
-// convert(dst, src, count) writes count converted characters.
+// convert(dst, src, count) writes count converted characters. The caller
+// hands its offset back as a signed 32-bit number: maxOffset is the most
+// characters it can count, and a piece never takes the read past it
+// (ST_TRUNCATED when it was shortened so, ST_RANGE when nothing more fits).
 template <typename SrcUnit, typename DstUnit, typename Convert>
 TextPiece deliverTextPiece(const SrcUnit *text, uint32_t length, uint32_t offset, DstUnit *dst, uint32_t room,
-                           Convert convert) {
+                           Convert convert, uint32_t maxOffset) {
     static const SrcUnit kEmpty[1] = {0};
     if (length == 0) {
         text = kEmpty;
@@ -76,6 +79,11 @@ TextPiece deliverTextPiece(const SrcUnit *text, uint32_t length, uint32_t offset
     }
     uint32_t piece = room == 1 ? 1 : (remaining >= room ? room - 1 : remaining - 1);
     if (offset > 0 && piece == 0) return {ST_NO_DATA, 0, 0};
+    bool shortened = piece > maxOffset - offset;
+    if (shortened) {
+        piece = maxOffset - offset;
+        if (piece == 0) return {ST_RANGE, 0, 0};
+    }
     if (room == 1) {
         if (offset == end)
             dst[0] = 0;
@@ -85,7 +93,7 @@ TextPiece deliverTextPiece(const SrcUnit *text, uint32_t length, uint32_t offset
     }
     convert(dst, text + offset, piece);
     dst[piece] = 0;
-    return {remaining > room ? ST_TRUNCATED : ST_OK, offset + piece, remaining};
+    return {remaining > room || shortened ? ST_TRUNCATED : ST_OK, offset + piece, remaining};
 }
 
 // ---- Hexadecimal text to bytes --------------------------------------------

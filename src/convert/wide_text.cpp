@@ -52,8 +52,8 @@ int32_t narrowThen(ConvContext *ctx, ConvHandler handler) {
 int32_t wideTextToText(ConvContext *ctx) {
     TextPiece piece =
         deliverTextPiece(sourceText(ctx), ctx->srcLen / 2, static_cast<uint32_t>(ctx->offset) / 2,
-                         static_cast<char *>(ctx->dst), ctx->dstCap, narrowUnits);
-    if (piece.status == ST_NO_DATA) return ST_NO_DATA;
+                         static_cast<char *>(ctx->dst), ctx->dstCap, narrowUnits, INT32_MAX / 2);
+    if (!isSuccess(piece.status)) return piece.status;
     ctx->outLen = piece.remaining;
     ctx->offset = static_cast<int32_t>(2 * piece.offset);
     return piece.status;

@@ -52,10 +52,6 @@ using ConvHandler = int32_t (*)(ConvContext *ctx);
 // Type information (types.cpp).
 bool typeClass(int32_t type, int32_t *classOut);
 void *valueAddress(int32_t type, const ValueRecord *record);
-// Where a record's value lies when read or written as a type of class cls
-// (a class inside the matrix): behind the pointer in data for text and
-// binary, in data itself for everything else.
-void *valueOfClass(const ValueRecord *record, int32_t cls);
 
 // The one way into a wide destination: ctx->src is zero-terminated narrow
 // text, written at ctx->dst as wide text within ctx->dstCap bytes.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/conv.h"
 
@@ -98,6 +99,17 @@ constexpr uint8_t convCode(int32_t targetClass, int32_t sourceClass) {
 // value in the record's data bytes.
 constexpr bool isPointerClass(int32_t cls) {
     return cls == CLASS_CHAR || cls == CLASS_WCHAR || cls == CLASS_RESERVED || cls == CLASS_BINARY;
+}
+
+// Where a record's value lies when read or written as a type of class cls
+// (a class inside the matrix): behind the pointer in data for text and
+// binary, in data itself for everything else.
+inline void *valueOfClass(const ValueRecord *record, int32_t cls) {
+    auto *data = const_cast<unsigned char *>(record->data);
+    if (!isPointerClass(cls)) return data;
+    void *pointer;
+    std::memcpy(&pointer, data, sizeof pointer);
+    return pointer;
 }
 
 // What a front end needs to run the conversion from one type code to

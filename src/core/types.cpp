@@ -12,14 +12,6 @@ bool typeClass(int32_t type, int32_t *classOut) {
     return true;
 }
 
-void *valueOfClass(const ValueRecord *record, int32_t cls) {
-    auto *data = const_cast<unsigned char *>(record->data);
-    if (!isPointerClass(cls)) return data;
-    void *pointer;
-    std::memcpy(&pointer, data, sizeof pointer);
-    return pointer;
-}
-
 void *valueAddress(int32_t type, const ValueRecord *record) {
     int32_t cls = classOf(type);
     if (cls == kNoClass || cls >= CLASS_COUNT) return nullptr;

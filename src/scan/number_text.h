@@ -106,11 +106,10 @@ inline bool scanNumberFast(const char *text, NumberShape &n) {
     return *p == 0;
 }
 
-// The value of a shape from scanNumberFast<true> when that value is exactly one
-// correctly rounded multiplication or division (at most 19 significant
-// digits, a
-// mantissa of at most 2^53, a power of ten of at most 22), as strtod gives
-// it; false when the shape needs the general reader.
+// The value of a shape from scanNumberFast<true> when that value is exactly
+// one correctly rounded multiplication or division (at most 19 significant
+// digits, a mantissa of at most 2^53, a power of ten of at most 22), as
+// strtod gives it; false when the shape needs the general reader.
 inline bool exactDecimalValue(const NumberShape &n, double &value) {
 #if FLT_EVAL_METHOD == 0
     // Powers of ten that a double holds exactly.
