@@ -127,6 +127,14 @@ convert("VARCHAR", "CHAR", 5, b"0123456789", offset_mode=2 | (4 << 2))
 convert("none24", "CHAR", 5, b"x")
 convert("VARCHAR", "none15", 5, b"x")
 convert("WVARCHAR", "CHAR", 8, wide(b"abcdefgh"), flags=2 | 8)
+# A zero separator ends a date's text at its first field.
+convert("DATE", "WCHAR", 8, struct.pack("<I", date), "DMY", b"\0")
+convert("TIMESTAMP", "CHAR", 32, struct.pack("<II", date, time), "YMD", b"\0")
+# Values in the record of odd lengths (past 16 refused), empty values without a pointer.
+convert("INTEGER", "CHAR", 12, struct.pack("<i", 7), length_mode=3 | (3 << 2))
+convert("INTEGER", "BINARY", 12, struct.pack("<i", 7), length_mode=3 | (20 << 2))
+convert("BINARY", "CHAR", 12, b"", length_mode=3)
+convert("CHAR", "INTEGER", 12, b"", length_mode=3)
 
 # ---- piecewise: kind, room count, rooms, queries, value ----------------------
 KINDS = {"narrow": 0, "wide": 1, "binary": 2, "narrow_to_wide": 3, "wide_to_narrow": 4, "hex": 5, "wide_hex": 6,
