@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the library twice, a release build and an AddressSanitizer +
+# Checks the sources' format, builds the library twice, a release build and an AddressSanitizer +
 # UndefinedBehaviorSanitizer build, and runs every test in both; then
 # installs it into a temporary prefix and builds C programs against it.
 # ZLV_JOBS limits the parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+scripts/check_format.sh
 jobs=${ZLV_JOBS:-$(nproc)}
 export ZLV_JOBS=$jobs
 
