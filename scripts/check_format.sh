@@ -4,5 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v clang-format >/dev/null || { echo "check_format: clang-format is missing" >&2; exit 1; }
-git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z '*.c' '*.cpp' '*.h'
+else
+  find include src tests bench tools fuzz -name '*.[ch]' -print0 -o -name '*.cpp' -print0
+fi | xargs -0 clang-format --dry-run --Werror
 echo "check_format: every source file follows .clang-format"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the sources' format, builds the library twice, a release build and an AddressSanitizer +
-# UndefinedBehaviorSanitizer build, and runs every test in both; then
+# Checks the sources' format, builds the library twice, a release build and
+# an AddressSanitizer + UndefinedBehaviorSanitizer build, and runs every test
+# in both; then
 # installs it into a temporary prefix and builds C programs against it.
 # ZLV_JOBS limits the parallel jobs (default: every core).
 set -euo pipefail
