@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Piecewise retrieval of long narrow text and binary values in 4 KiB
 // pieces, beside memcpy of the same bytes.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dates and timestamps as narrow text through sb_zdbcConvert, beside
 // snprintf with the same format strings; binary values as hexadecimal text
 // in 4 KiB pieces of 1 MiB and 64 MiB values. The peer of the hexadecimal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The escape-clause rewriter on three 1 MiB statements (ordinary SQL with a
 // clause every few KiB, a sparse one of long literals and white space, and
 // one dense with clauses), beside memcpy of the same bytes and beside the

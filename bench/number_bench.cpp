@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Integers and floating-point values to text through sb_zsqlConvert, beside
 // std::to_chars and snprintf on the same values in the same run. Each
 // benchmark first checks every text the library writes against printf's

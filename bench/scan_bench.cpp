@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scanners beside the C library's readers on the same texts: dates and
 // timestamps against sscanf, number text to double (grammar check
 // included) against strtod and std::from_chars alone. Every benchmark

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading number and date text through sb_zsqlConvert, beside the readers a
 // user could pick instead (strtol, strtoll, std::from_chars, strtod, sscanf)
 // on the same texts; and narrow text read as wide, and wide as narrow, in

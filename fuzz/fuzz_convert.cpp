@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both conversion front ends over every pair of type codes (known and
 // unknown), with the source bytes, the record length, the room, the offset,
 // the date format and separator, and a failing allocation taken from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sb_ascToDouble and sb_wcsToDouble on any text, each an exact-size heap
 // block, against strtod in the "C" locale. The process runs in a locale
 // whose decimal point is a comma when one can be had, so that a reading

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sb_zdbcNative on any statement into a buffer of any size from 0 up, an
 // exact-size heap block (an empty one is refused with ST_BAD_ARG). Every run is also compared with the
 // straight-line second reading of the rewriter: status, every byte of the buffer, and the reported length.

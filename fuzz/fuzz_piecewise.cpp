@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole piecewise retrievals through sb_zdbcConvert: a value read piece by
 // piece, the offset handed back each time, with a room that may change from
 // call to call and length queries (rooms too small for any piece) mixed in.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed corpora of the fuzz targets from tables of the cases the
 unit tests use. Each seed is laid out the way its target reads its input;
 run again after changing a table (the files are committed)."""

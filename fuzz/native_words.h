@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second reading of the escape-clause rewriter, written as straight-line
 // code from what the rewriter is meant to do rather than from its state
 // table, so that the two can be run side by side on the same statements.

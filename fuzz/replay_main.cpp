@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target's entry point on saved inputs, for builds without
 // libFuzzer: each argument is a file or a folder of files. Fails when it
 // finds no input at all, so that a missing corpus does not pass silently.

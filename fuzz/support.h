@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: a reader that takes typed values off the
 // front of the input, heap blocks of exactly the size a call may use (so
 // that AddressSanitizer sees any byte written or read past it), and a check

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Independent expectations for every conversion that writes text, built on
 // the C library's snprintf in the "C" locale: integers ("%d" and friends),
 // floating point ("%.7G" and "%.15G" with the exponent rewritten to three

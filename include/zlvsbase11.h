@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * zlvsbase11 — SQL base functions of the engine: value conversion, text
  * reading and writing, and the rewriting of client escape clauses into

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a tracked C or C++ file differs from what .clang-format makes of
 # it. Tables that read as grids are fenced with "clang-format off".
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Line and branch coverage of the library (src/) by the tests: a gcc build
 # with --coverage, every test run once, then gcovr's figures per file and in
 # total. The per-file tables go to build/coverage/{lines,branches}.txt and a

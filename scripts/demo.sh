@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the library and its command-line tool, sbtool, and runs the tool on
 # a few examples. A conversion that fails shows its status; the script goes
 # on. ZLV_JOBS limits the parallel jobs (default: every core).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the build and the tests need, when it is missing. Safe to
 # run again; does nothing on a machine that has everything.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the sources' format, builds the library twice, a release build and
 # an AddressSanitizer + UndefinedBehaviorSanitizer build, and runs every test
 # in both; then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the library and its tests with ThreadSanitizer and runs every test,
 # the thread test among them (many threads calling every entry point at
 # once on shared inputs).

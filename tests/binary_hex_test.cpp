@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Binary values as hexadecimal text, narrow and wide, piece by piece through
 // sb_zdbcConvert: every call's status, text, length and offset, into
 // exact-size guarded buffers, over sources that sit in exact-size blocks so

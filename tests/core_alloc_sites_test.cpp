@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every conversion that takes memory names its allocation site, passes the
 // memCtx it should, and gives each block back with the memCtx it was
 // obtained with.

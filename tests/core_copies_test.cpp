@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Same-kind copies through sb_zdbcConvert: every piece of a piecewise read,
 // with its status, length and offset, into exact-size guarded buffers.
 #include <gtest/gtest.h>

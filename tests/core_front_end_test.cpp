@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two front ends: argument checks, dispatch and what they write back.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Type lengths, classes, value addresses and the conversion matrix.
 #include <gtest/gtest.h>
 

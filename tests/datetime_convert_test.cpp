@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions from dates, times and timestamps: the text handlers' cut
 // rules at the capacities around each text's length, narrow and wide, the
 // conversions between the three kinds, and time to timestamp across local

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The date, time and timestamp formatters against glibc's snprintf with the
 // same format strings, over generated records (years of 1 to 10 digits,
 // fractions 0 to 65535, all three orders, ordinary and odd separators), and

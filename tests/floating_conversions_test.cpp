@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions from floating point: text and its cuts through the handlers,
 // wide text through the scratch block, the floor windows of the integer
 // targets at their exact bounds, NaN and infinities, double to real, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // formatReal and formatDouble against glibc's printf ("%.7G" of the value
 // widened to double, "%.15G"), with the exponent brought to three digits (a
 // real's to two) and the fit rules applied to printf's text by the oracle

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions from the boolean and the integers: text at every capacity
 // around its length, wide text, range tests at both ends of every target,
 // widening and rounding to floating point.

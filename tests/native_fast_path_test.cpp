@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast walk of the rewriter (a row looked up per state and byte, runs
 // moved in bulk) against the plain walk that tries the rows one by one, on
 // many generated statements and buffer sizes: same status, same bytes in

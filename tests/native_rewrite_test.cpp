@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sb_zdbcNative: statements and what they become, byte for byte, in
 // guarded buffers; both walks of the table must give every expected result.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tables of handler cases for the integer and floating-point families: one
 // handler run on a source value into a guarded destination of a given
 // capacity, with the status, the bytes left at the destination and outLen.

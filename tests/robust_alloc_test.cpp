@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failing allocations. Every conversion of the matrix, through both front
 // ends, with typical, empty and long sources and rooms from none to roomy,
 // is first run as it is, counting its allocations, and then once with each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records at the edge of what a caller may hand over, which only a few
 // paths look at: a text or binary record whose length is 0 (the type's
 // fixed length, 0 for these types) reads as the empty value in every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table-driven rewriter against its straight-line second reading
 // (fuzz/native_words.h) on generated statements: the status, every byte of
 // an exact-size guarded buffer and the reported length must agree, for

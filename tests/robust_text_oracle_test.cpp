@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every conversion to text, through both front ends, against the snprintf
 // oracles of fuzz/text_oracles.h: integers, booleans, reals and doubles,
 // dates, times and timestamps (packed and unpacked, every date format and a

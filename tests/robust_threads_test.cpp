@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every entry point from 16 threads at once: conversions over the matrix
 // through both front ends, whole piecewise retrievals, the rewriter, text
 // to double, the date and time checks and the type lookups, on inputs that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The date, time and timestamp scanners: one table of cases per grammar,
 // with '$' marking where a date scan must stop, the record as read on every
 // status, and proof that the hand-written paths agree with the table walks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text to double: the four words, the C library's strtod in the C locale as
 // the oracle on a million generated texts and on a public corpus of hard
 // cases, a process locale whose decimal point is a comma, and the wide form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number scanner: one table of cases (status, sign, digit counts,
 // exponent), results stored only on ST_OK, counts that do not wrap, and
 // proof that the hand-written path agrees with the table walk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Narrow text to dates, times and timestamps: the room chooses the unpacked
 // record or the packed form; a time the packed form cannot hold is refused
 // there and kept whole in the record.

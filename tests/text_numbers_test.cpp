@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Narrow text to the boolean, the integers and the floating kinds: tables of
 // texts with their statuses and values, the quick number forms held against
 // the number grammar, and integer texts against strtoll.

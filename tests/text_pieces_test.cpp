@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Narrow text read piece by piece as wide text, and hexadecimal text read
 // piece by piece as bytes: every call's status, destination bytes, length and
 // offset, into exact-size guarded buffers.

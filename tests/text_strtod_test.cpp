@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text to double and to real through sb_zsqlConvert, against strtod in the C
 // locale: a million generated number texts with a fixed seed, and the public
 // corpus of hard number texts where it is present.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wide text converts as its narrow form does: one table of texts walked
 // through every target from narrow and from wide text; wide text read piece
 // by piece as narrow text; long texts and the memory they take.

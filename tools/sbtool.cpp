@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sbtool: the library's exported functions from the command line, for
 // people who work on the engine. It uses nothing but the public header and
 // the shared library, so it shows what any caller would see.

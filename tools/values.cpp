@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Type and status names, values from the command line, and the bytes a
 // conversion wrote, all as the public header defines them.
 #include "values.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sbtool's knowledge of the public header: type and status names, how a
 // value given on the command line becomes a ValueRecord, and how the bytes
 // a conversion wrote are shown.

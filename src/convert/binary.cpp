@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions from binary: the value as "0x" and two upper-case hexadecimal
 // digits a byte, narrow or wide, piece by piece.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions from dates, times and timestamps: to narrow and wide text
 // through the formatters, and between the three kinds.
 //

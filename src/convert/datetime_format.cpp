@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dates, times and timestamps as narrow text, written digit pair by digit
 // pair: the same bytes as the printf formats in datetime_format.h, without
 // parsing a format string on every call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dates, times and timestamps as narrow text.
 //
 // Each formatter reads its source unpacked (a DateRecord, TimeRecord or

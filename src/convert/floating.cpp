@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions from floating point: text through formatReal and
 // formatDouble, wide text through a scratch block and storeWideText, the
 // integer kinds through a window on the value's floor, and the other

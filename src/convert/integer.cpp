@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions from the boolean and the integers: decimal text, wide text,
 // the other integer kinds (range-checked where the target is narrower, or is
 // the boolean) and floating point.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Integer and floating-point text.
 //
 // Floating-point values are rounded to 7 or 15 significant digits with one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decimal text of integers and floating-point values. The text is the same
 // whatever the process locale says: ASCII digits, "-" before a negative
 // value, "." as the decimal point, no grouping, so that the library reads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions from narrow text: into wide text piece by piece; into the
 // boolean, the integers and the floating kinds through the number grammar;
 // into dates, times and timestamps through their grammars; and hexadecimal

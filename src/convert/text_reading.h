@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the narrow-text and wide-text conversions share: the delivery of text
 // piece by piece into text of the other width, the decoding of hexadecimal
 // text into bytes, and the quick form of integer reading (declared here so

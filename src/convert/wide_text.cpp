@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions from wide text. Each makes the wide text narrow, one byte a
 // unit with the library's own character set (a unit without a one-byte form
 // becomes '?', which no grammar accepts), and converts it exactly as the

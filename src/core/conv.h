@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion context, the handler type and the helpers every conversion
 // family shares. Internal to the library.
 #pragma once

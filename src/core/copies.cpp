@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Same-kind copies: narrow text, wide text and binary values piece by piece,
 // and the raw copy of fixed-size values.
 //

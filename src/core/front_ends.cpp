@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two conversion front ends and storeWideText.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The handler table: conversion code N runs entry N - 1. The matrix in
 // tables.h chooses the code; codes that only unreachable matrix cells would
 // hold run noConversion.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every conversion handler the table names. Each family's file defines its
 // own; the table in handlers.cpp ties them to their conversion codes.
 #pragma once

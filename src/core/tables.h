@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The constant tables behind every conversion: each type code's fixed
 // length and conversion class, and the conversion matrix. They sit in a
 // header so that the front ends look them up in place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Type codes: their classes and where a record keeps its value.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The escape-clause rewriter: one pass of a state machine over the bytes of
 // a client statement, driven by nativeScanTable, writing native SQL into the
 // caller's buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The escape-clause rewriter behind sb_zdbcNative.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heap and the clock of the shipped library. Tests link their own
 // version of this file (a heap that counts blocks and fails on demand, a
 // clock that stands still).

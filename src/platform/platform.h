@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the library takes from the engine's base and portability libraries:
 // the packing of dates and times, the heap, narrow and wide text, and the
 // clock. The stand-ins live in this folder; the heap and the clock

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-ins for the base library's date and time packing and for the
 // portability library's text services and local time.
 #include <cstring>

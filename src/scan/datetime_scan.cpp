@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Date, time and timestamp literals: the two grammars, their scanners and
 // the range checks that follow a scan (also exported as sb_checkDate and
 // sb_checkTime).

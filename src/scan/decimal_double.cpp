@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A decimal w x 10^q (w of up to 19 digits) rounded to the nearest double
 // by one 64 x 128-bit multiplication with a truncated power of five, for
 // the powers where that is cheaper than the general reader. The answer is

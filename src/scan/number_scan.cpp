@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plain decimal number text: the number grammar, its scanner, and a fast
 // path for the shapes numbers usually take.
 #include "scan/number_text.h"

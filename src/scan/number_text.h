@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the number scanner and the text-to-double reader share: the shape
 // of a number text as one quick pass finds it, and the readings of a shape
 // that need no general reader: one exact floating-point operation, or one

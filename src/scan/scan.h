@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text scanners: state tables walked by one loop. The date, time and
 // number grammars share the ScanRow layout and the loop; the escape-clause
 // rewriter keeps its own table in the same layout.

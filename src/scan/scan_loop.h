@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machinery the grammars share: how a row is picked from a state's row
 // list, the dense transition table derived from the row lists at compile
 // time, and the one scanning loop that walks it.

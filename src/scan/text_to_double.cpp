@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Floating-point text to double, with "." as the decimal point whatever
 // the process locale: the words for not-a-number and the infinities; then
 // short plain decimals from one pass over the text (one exact operation, or

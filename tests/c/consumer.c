@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A C99 program against the public header and the shared library. */
 #include <stdio.h>
 #include <string.h>

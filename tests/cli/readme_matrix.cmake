@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails unless the conversion matrix in the README is exactly what
 # `sbtool matrix --markdown` prints from the library's own table. With
 # -DUPDATE=ON it rewrites the README's table instead.

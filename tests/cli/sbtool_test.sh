@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Drives sbtool as a user would and checks what it prints and its exit
 # status. Usage: sbtool_test.sh PATH-TO-SBTOOL
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the library into a temporary prefix, as a newcomer would with
 # cmake --install, and builds and runs a small C program against it: through
 # the CMake package and through pkg-config, each against the shared library

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers the tests share: destination buffers with guard bytes behind
 // them, and value records built from plain values.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sweeps over texts for the tests that hold a scanner's hand-written path
 // equal to its table walk.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heap and the clock of the tests: blocks are counted, allocations fail
 // on demand, and the clock can be set.
 #include "support/test_platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Controls of the test platform that the tests link in place of the shipped
 // heap and clock. Every control is thread-safe.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the text conversion tests: one conversion call into a guarded
 // destination, and whole piecewise reads, each reported as plain results
 // that tests compare with tables.
