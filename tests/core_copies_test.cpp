@@ -106,6 +106,55 @@ TEST(CopyNarrowText, StopsAtAnEarlyTerminatorAndPadsWithZeros) {
     expectPieces(src, TYPE_CHAR, 5, {{ST_TRUNCATED, S("ab\0\0\0", 5), 6, 4}});
 }
 
+// The copies go by the record's length: a zero inside it fills the rest of
+// its piece with zeros, and the next piece goes on behind it. (Text read
+// across widths ends at such a zero instead: text_pieces_test and
+// wide_text_test.)
+TEST(CopyText, AZeroInsideTheLengthFillsItsPieceAndTheReadGoesOn) {
+    struct Case {
+        const char *what;
+        int32_t type;
+        std::string bytes;  // the value, as long as its record says
+        uint32_t cap;
+        std::vector<Piece> pieces;
+    };
+    const std::u16string wideZero = std::u16string(u"a\0b\0", 4), wideTwo = std::u16string(u"ab\0cd\0", 6);
+    const std::string wideZeroBytes(reinterpret_cast<const char *>(wideZero.data()), 8);
+    const std::string wideTwoBytes(reinterpret_cast<const char *>(wideTwo.data()), 12);
+    const Case cases[] = {
+        {"a\\0b\\0 in 3 bytes",
+         TYPE_VARCHAR,
+         S("a\0b\0", 4),
+         3,
+         {{ST_TRUNCATED, S("a\0\0", 3), 4, 2},
+          {ST_OK, S("b\0", 2), 2, 3},
+          {ST_NO_DATA, "\xEE\xEE\xEE", 0, 0}}},
+        {"ab\\0cd in 5 bytes",
+         TYPE_VARCHAR,
+         S("ab\0cd\0", 6),
+         5,
+         {{ST_TRUNCATED, S("ab\0\0\0", 5), 6, 4}, {ST_OK, S("d\0", 2), 2, 5}, {ST_NO_DATA, "", 0, 0}}},
+        {"wide a\\0b\\0 in 6 bytes",
+         TYPE_WVARCHAR,
+         wideZeroBytes,
+         6,
+         {{ST_TRUNCATED, S("a\0\0\0\0\0", 6), 8, 4}, {ST_OK, S("b\0\0\0", 4), 4, 6}, {ST_NO_DATA, "", 0, 0}}},
+        {"wide ab\\0cd in 10 bytes",
+         TYPE_WVARCHAR,
+         wideTwoBytes,
+         10,
+         {{ST_TRUNCATED, S("a\0b\0\0\0\0\0\0\0", 10), 12, 8},
+          {ST_OK, S("d\0\0\0", 4), 4, 10},
+          {ST_NO_DATA, "", 0, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ValueRecord src =
+            testutil::pointerRecord(c.type, c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+        expectPieces(src, c.type == TYPE_VARCHAR ? TYPE_CHAR : TYPE_WCHAR, c.cap, c.pieces);
+    }
+}
+
 TEST(CopyWideText, ThreeCharactersInSixBytes) {
     std::u16string text = u"abc";
     ValueRecord src = testutil::wideRecord(text);

@@ -15,6 +15,7 @@
 
 #include "convert/text_reading.h"
 #include "core/handlers.h"
+#include "core/text_pieces.h"
 #include "platform/platform.h"
 #include "scan/scan.h"
 
@@ -202,19 +203,11 @@ bool readPlainInteger(const char *text, int64_t *value) {
 
 // ---- The handlers -----------------------------------------------------------
 
-// Code 5. The caller's offset counts narrow characters; the piece is widened
-// straight into the destination, one unit a character, and outLen counts
-// bytes of wide text. Wide text longer than 4 GiB reports UINT32_MAX.
-int32_t textToWideText(ConvContext *ctx) {
-    TextPiece piece =
-        deliverTextPiece(sourceText(ctx), ctx->srcLen, static_cast<uint32_t>(ctx->offset),
-                         static_cast<char16_t *>(ctx->dst), ctx->dstCap / 2, widenBytes, INT32_MAX);
-    if (!isSuccess(piece.status)) return piece.status;
-    uint64_t bytes = 2 * static_cast<uint64_t>(piece.remaining);
-    ctx->outLen = bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes);
-    ctx->offset = static_cast<int32_t>(piece.offset);
-    return piece.status;
-}
+// Code 5: the pieces the narrow copy would give, widened straight into the
+// destination, one unit a character; the text ends at its first zero byte.
+// The caller's offset counts narrow characters and outLen bytes of wide
+// text (UINT32_MAX for wide text longer than 4 GiB).
+int32_t textToWideText(ConvContext *ctx) { return deliverText<char, char16_t, ZeroInside::kEndsText>(ctx); }
 
 // Code 6: the words true and false in any case, or a number whose integer
 // part is 0 or 1 (fraction digits give ST_TRUNCATED).

@@ -8,6 +8,7 @@
 // converted.
 #include "convert/text_reading.h"
 #include "core/handlers.h"
+#include "core/text_pieces.h"
 #include "platform/platform.h"
 
 namespace zlv {
@@ -47,18 +48,11 @@ int32_t narrowThen(ConvContext *ctx, ConvHandler handler) {
 
 }  // namespace
 
-// Code 22. The caller's offset counts bytes of the wide source, two a
-// character; outLen counts bytes of narrow text, as the narrow copy reports
-// them. The piece is narrowed straight into the destination.
-int32_t wideTextToText(ConvContext *ctx) {
-    TextPiece piece =
-        deliverTextPiece(sourceText(ctx), ctx->srcLen / 2, static_cast<uint32_t>(ctx->offset) / 2,
-                         static_cast<char *>(ctx->dst), ctx->dstCap, narrowUnits, INT32_MAX / 2);
-    if (!isSuccess(piece.status)) return piece.status;
-    ctx->outLen = piece.remaining;
-    ctx->offset = static_cast<int32_t>(2 * piece.offset);
-    return piece.status;
-}
+// Code 22: the pieces the wide copy would give, narrowed straight into the
+// destination; the text ends at its first zero unit. The caller's offset
+// counts bytes of the wide source, two a character; outLen counts bytes of
+// narrow text, as the narrow copy reports them.
+int32_t wideTextToText(ConvContext *ctx) { return deliverText<char16_t, char, ZeroInside::kEndsText>(ctx); }
 
 int32_t wideTextToBoolean(ConvContext *ctx) { return narrowThen(ctx, textToBoolean); }
 int32_t wideTextToTinyint(ConvContext *ctx) { return narrowThen(ctx, textToTinyint); }
