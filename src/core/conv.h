@@ -50,10 +50,6 @@ struct ConvContext {
 
 using ConvHandler = int32_t (*)(ConvContext *ctx);
 
-// Type information (types.cpp).
-bool typeClass(int32_t type, int32_t *classOut);
-void *valueAddress(int32_t type, const ValueRecord *record);
-
 // The one way into a wide destination: ctx->src is zero-terminated narrow
 // text, written at ctx->dst as wide text within ctx->dstCap bytes.
 // Sets outLen to the whole wide text's bytes with its terminator. Allocates
