@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "convert/datetime_format.h"
+#include "convert/text_output.h"
 #include "core/handlers.h"
 #include "platform/platform.h"
 
@@ -23,28 +24,13 @@ namespace {
 // with a fraction or with a year of five or more digits.
 constexpr uint32_t kCuttableTimestampLength = 20;
 
-// Puts the length characters of text and a terminator at dst when they fit
-// in dstCap bytes and says so; otherwise puts the first dstCap - 1
-// characters and a terminator (nothing when dstCap is 0).
+// The cut rule on a formatter's text, of at most kRoom - 1 characters.
+template <uint32_t kRoom>
 bool putNarrowText(ConvContext *ctx, const char *text, uint32_t length) {
-    auto *dst = static_cast<char *>(ctx->dst);
-    if (length < ctx->dstCap) {
-        std::memcpy(dst, text, length + 1);
-        return true;
-    }
-    if (ctx->dstCap > 0) {
-        std::memcpy(dst, text, ctx->dstCap - 1);
-        dst[ctx->dstCap - 1] = 0;
-    }
-    return false;
+    return storeCutText<kRoom - 1>(static_cast<char *>(ctx->dst), ctx->dstCap, text, length);
 }
 
 char *narrowDestination(ConvContext *ctx) { return static_cast<char *>(ctx->dst); }
-
-// Puts the empty text at dst (nothing when dstCap is 0).
-void putEmptyText(ConvContext *ctx) {
-    if (ctx->dstCap > 0) static_cast<char *>(ctx->dst)[0] = 0;
-}
 
 // Hands the working text to storeWideText. A date or time whose reported
 // length exceeds dstCap is first cut to dstCap characters, and the result is
@@ -53,8 +39,7 @@ void putEmptyText(ConvContext *ctx) {
 int32_t storeWorkingText(ConvContext *ctx, char *text, bool precut, uint32_t reported) {
     bool cut = precut && reported > ctx->dstCap;
     if (cut) text[ctx->dstCap] = 0;
-    ctx->src = text;
-    int32_t status = storeWideText(ctx);
+    int32_t status = storeWideFrom(ctx, text);
     return cut && status == ST_OK ? ST_RIGHT_TRUNC : status;
 }
 
@@ -94,7 +79,7 @@ int32_t dateToText(ConvContext *ctx) {
     char text[kDateTextRoom];
     int32_t status = formatDate(ctx->src, ctx->srcLen, ctx->dateFormat, ctx->dateSep, text, &ctx->outLen);
     if (status != ST_OK) return status;
-    return putNarrowText(ctx, text, ctx->outLen - 1) ? ST_OK : ST_RIGHT_TRUNC;
+    return putNarrowText<kDateTextRoom>(ctx, text, ctx->outLen - 1) ? ST_OK : ST_RIGHT_TRUNC;
 }
 
 int32_t timeToText(ConvContext *ctx) {
@@ -103,7 +88,7 @@ int32_t timeToText(ConvContext *ctx) {
     char text[kTimeTextRoom];
     int32_t status = formatTime(ctx->src, ctx->srcLen, text, &ctx->outLen);
     if (status != ST_OK) return status;
-    return putNarrowText(ctx, text, ctx->outLen) ? ST_OK : ST_RIGHT_TRUNC;
+    return putNarrowText<kTimeTextRoom>(ctx, text, ctx->outLen) ? ST_OK : ST_RIGHT_TRUNC;
 }
 
 // A timestamp text of 20 characters or more that does not fit is cut and
@@ -119,8 +104,8 @@ int32_t timestampToText(ConvContext *ctx) {
     if (status != ST_OK) return status;
     uint32_t length = ctx->outLen;
     if (length < ctx->dstCap || length >= kCuttableTimestampLength)
-        return putNarrowText(ctx, text, length) ? ST_OK : ST_TRUNCATED;
-    putEmptyText(ctx);
+        return putNarrowText<kTimestampTextRoom>(ctx, text, length) ? ST_OK : ST_TRUNCATED;
+    putNarrowText<kTimestampTextRoom>(ctx, "", 0);
     return ST_RIGHT_TRUNC;
 }
 

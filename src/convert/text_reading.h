@@ -97,11 +97,40 @@ int32_t decodeHexText(ConvContext *ctx, const Unit *text, uint32_t chars) {
 
 // ---- Numbers --------------------------------------------------------------
 
-// The common shape of integer text in one pass: an optional sign and 1 to 19
-// digits, then the end of the text, with a value inside the signed 64-bit
-// range; false for any other text, which then goes through the number
-// grammar. The grammar accepts every text taken here, without fraction
-// digits.
-bool readPlainInteger(const char *text, int64_t *value);
+// What an integer read takes of its text: one sign, then decimal digits.
+//   kWholeText    no blanks before the sign, at least one digit, and the
+//                 end of the text right after the digits: the common shape,
+//                 read in one pass before the number grammar is asked (which
+//                 accepts every text taken so, without fraction digits);
+//                 false for any other text, which then goes through the
+//                 grammar.
+//   kLeadingPart  text the grammar accepted: the blanks it lets stand
+//                 before a number, then the digits up to the first other
+//                 character (a decimal point and an exponent are not part
+//                 of the value; no digit reads as 0).
+// Either way false when the value lies outside the signed 64-bit range.
+enum class IntegerText { kWholeText, kLeadingPart };
+
+template <IntegerText take>
+inline bool readDecimalInteger(const char *text, int64_t *value) {
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    if constexpr (take == IntegerText::kLeadingPart)
+        while (*p == ' ' || *p == '\t' || *p == '\n') ++p;
+    bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    const unsigned char *digits = p;
+    while (*p == '0') ++p;
+    const unsigned char *significant = p;
+    uint64_t magnitude = 0;
+    // The sum wraps beyond 19 significant digits, and such texts are refused
+    // below; 19 digits stay below 2^64.
+    for (unsigned digit; (digit = static_cast<unsigned>(*p) - '0') < 10; ++p)
+        magnitude = magnitude * 10 + digit;
+    if (take == IntegerText::kWholeText && (*p != 0 || p == digits)) return false;
+    uint64_t limit = static_cast<uint64_t>(INT64_MAX) + (negative ? 1 : 0);
+    if (p - significant > 19 || magnitude > limit) return false;
+    *value = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
+    return true;
+}
 
 }  // namespace zlv

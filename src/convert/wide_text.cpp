@@ -20,6 +20,16 @@ const char16_t *sourceText(const ConvContext *ctx) { return static_cast<const ch
 // into a block of their own.
 constexpr size_t kShortText = 79;
 
+// Runs handler with ctx->src at the narrow text, and gives ctx->src back
+// afterwards, so that the context never points at a text that is gone.
+int32_t runOnNarrow(ConvContext *ctx, ConvHandler handler, const char *narrow) {
+    const void *wide = ctx->src;
+    ctx->src = narrow;
+    int32_t status = handler(ctx);
+    ctx->src = wide;
+    return status;
+}
+
 // Runs a narrow-text handler on the narrow form of the whole wide text,
 // found by its terminator. ST_NO_MEMORY (nothing written) when a long text
 // finds no block.
@@ -30,18 +40,16 @@ int32_t narrowThen(ConvContext *ctx, ConvHandler handler) {
     for (; length <= kShortText && wide[length] != 0; ++length) local[length] = narrowUnit(wide[length]);
     if (length <= kShortText) {
         local[length] = 0;
-        ctx->src = local;
-        return handler(ctx);
+        return runOnNarrow(ctx, handler, local);
     }
     length += wideLength(wide + length);
     if (length >= UINT32_MAX) return ST_NO_MEMORY;
     auto *copy = static_cast<char *>(
-        plat_alloc(static_cast<uint32_t>(length + 1), ctx->memCtx, 2, 0, kAllocSite, __LINE__));
+        plat_alloc(static_cast<uint32_t>(length + 1), ctx->memCtx, 2, 0, kAllocSite, kSiteWideSourceText));
     if (!copy) return ST_NO_MEMORY;
     narrowUnits(copy, wide, length);
     copy[length] = 0;
-    ctx->src = copy;
-    int32_t status = handler(ctx);
+    int32_t status = runOnNarrow(ctx, handler, copy);
     plat_free(copy, ctx->memCtx);
     return status;
 }

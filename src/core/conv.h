@@ -56,6 +56,17 @@ using ConvHandler = int32_t (*)(ConvContext *ctx);
 // nothing; returns ST_OK, or ST_RIGHT_TRUNC when the text was cut to fit.
 int32_t storeWideText(ConvContext *ctx);
 
+// storeWideText on a handler's own narrow text (a scratch text it formatted
+// on its stack or in a block); ctx->src is given back afterwards, so that
+// the context never points at the scratch text once it is gone.
+inline int32_t storeWideFrom(ConvContext *ctx, const char *text) {
+    const void *src = ctx->src;
+    ctx->src = text;
+    int32_t status = storeWideText(ctx);
+    ctx->src = src;
+    return status;
+}
+
 // Status helper.
 constexpr bool isSuccess(int32_t status) { return status == ST_OK || status == ST_TRUNCATED; }
 

@@ -161,6 +161,8 @@ constexpr uint8_t M_DQUOTE = '"';
 // State 1 at the end of the input (a statement ending in one -): a lone
 // minus is ordinary text, so its end row produces the held - and lets
 // state 0 finish the statement, as its default row does for any other byte.
+//
+// Fast path: walkFast below; NativeFastPath.* hold it equal to the plain walk.
 // clang-format off
 constexpr ScanRow nativeScanTable[] = {
     //  match     action    adv  next

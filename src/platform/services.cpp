@@ -27,30 +27,12 @@ size_t wideLength(const char16_t *text) {
 char *plat_wideToNarrowDup(const char16_t *text, int32_t) {
     size_t units = wideLength(text);
     if (units >= UINT32_MAX) return nullptr;
-    auto *copy =
-        static_cast<char *>(plat_alloc(static_cast<uint32_t>(units + 1), nullptr, 2, 0, kAllocSite, 812));
+    auto *copy = static_cast<char *>(
+        plat_alloc(static_cast<uint32_t>(units + 1), nullptr, 2, 0, kAllocSite, kSiteNarrowCopy));
     if (!copy) return nullptr;
     narrowUnits(copy, text, units);
     copy[units] = 0;
     return copy;
-}
-
-char16_t *plat_narrowToWideDup(const char *text, int32_t) {
-    size_t bytes = std::strlen(text);
-    if (bytes >= UINT32_MAX / 2) return nullptr;
-    auto *copy = static_cast<char16_t *>(
-        plat_alloc(static_cast<uint32_t>((bytes + 1) * 2), nullptr, 2, 0, kAllocSite, 813));
-    if (!copy) return nullptr;
-    widenBytes(copy, text, bytes);
-    copy[bytes] = 0;
-    return copy;
-}
-
-void plat_wideCopyN(char16_t *dst, const char16_t *src, uint32_t count) {
-    if (count == 0) return;
-    uint32_t i = 0;
-    for (; i + 1 < count && src[i] != 0; ++i) dst[i] = src[i];
-    dst[i] = 0;
 }
 
 // ---- Clock ----------------------------------------------------------------
@@ -63,15 +45,13 @@ void plat_localTime(int64_t calendarTime, std::tm *out) {
 // ---- Date and time packing ------------------------------------------------
 
 uint16_t base_packDate(const DateRecord *in, uint32_t *out) {
-    if (in->year < 1 || in->year > kMaxPackedYear || in->month < 1 || in->month > 12 || in->day < 1 ||
-        in->day > 31)
-        return 1;
+    if (!dateInRange(*in) || in->year > kMaxPackedYear) return 1;
     *out = static_cast<uint32_t>(in->year) << 9 | static_cast<uint32_t>(in->month) << 5 | in->day;
     return 0;
 }
 
 uint16_t base_packTime(const TimeRecord *in, uint32_t *out) {
-    if (in->hour > 23 || in->minute > 59 || in->second > 59 || in->fraction > kMaxPackedFraction) return 1;
+    if (!timeInRange(*in) || in->fraction > kMaxPackedFraction) return 1;
     *out = static_cast<uint32_t>(in->hour) << 27 | static_cast<uint32_t>(in->minute) << 21 |
            static_cast<uint32_t>(in->second) << 15 | in->fraction;
     return 0;

@@ -25,6 +25,8 @@ constexpr uint8_t kOther = kMatchDefault;
 //              exponent's sign)
 //
 // Anything else sets the syntax flag and ends the scan.
+// Fast path: scanNumberFast (number_text.h); ScanNumber.FastPathMatchesTable*
+// hold the two equal.
 enum NumberState : int16_t { N_START, N_INTEGER, N_FRACTION, N_EXP_SIGN, N_EXPONENT, N_END };
 constexpr int kNumberStates = N_END;
 
