@@ -6,7 +6,7 @@ set -euo pipefail
 
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for pkg in cmake g++ clang clang-format make libgtest-dev libbenchmark-dev libclang-rt-14-dev llvm locales pkg-config; do
+for pkg in cmake g++ clang clang-format make libgtest-dev libbenchmark-dev libclang-rt-14-dev llvm locales pkg-config valgrind; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -4,7 +4,8 @@
 # an AddressSanitizer + UndefinedBehaviorSanitizer build, and runs every test
 # in both; then
 # installs it into a temporary prefix and builds C programs against it.
-# ZLV_JOBS limits the parallel jobs (default: every core).
+# ZLV_JOBS limits the parallel jobs (default: every core); ZLV_NUMBER_CORPUS
+# names the folder of the number corpus (see tests/CMakeLists.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -14,7 +15,7 @@ export ZLV_JOBS=$jobs
 
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
-  cmake -S . -B "$dir" -DZLV_BUILD_BENCH=OFF "$@" >/dev/null
+  cmake -S . -B "$dir" -DZLV_BUILD_BENCH=OFF ${ZLV_NUMBER_CORPUS:+"-DZLV_NUMBER_CORPUS=$ZLV_NUMBER_CORPUS"} "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }

@@ -339,9 +339,10 @@ TEST(DecimalToDouble, MatchesStrtodOverItsPowers) {
 // ---- The public corpus of hard cases -------------------------------------------
 
 TEST(AscToDouble, MatchesCorpus) {
-    const std::string dir = ZLV_SOURCE_DIR "/../shared/data/parse-number-fxx";
+    const std::string dir = ZLV_NUMBER_CORPUS;
+    if (dir.empty()) GTEST_SKIP() << "no number corpus (configure with -DZLV_NUMBER_CORPUS=<folder>)";
     DIR *d = opendir(dir.c_str());
-    if (!d) GTEST_SKIP() << "no number corpus at " << dir;
+    ASSERT_TRUE(d) << "the number corpus at " << dir << " cannot be read";
     long lines = 0, mismatches = 0;
     while (dirent *entry = readdir(d)) {
         std::string name = entry->d_name;

@@ -249,7 +249,9 @@ TEST(TextStrtod, MillionGeneratedTexts) {
 // grammar or its exponent window are refused; every text converted must
 // carry the corpus's double bits, and a real must be that double rounded.
 TEST(TextStrtod, HardCorpus) {
-    std::string folder = std::string(ZLV_SOURCE_DIR) + "/../shared/data/parse-number-fxx/";
+    if (std::string(ZLV_NUMBER_CORPUS).empty())
+        GTEST_SKIP() << "no number corpus (configure with -DZLV_NUMBER_CORPUS=<folder>)";
+    std::string folder = std::string(ZLV_NUMBER_CORPUS) + "/";
     const char *files[] = {"exhaustive-float16.txt", "freetype-2-7.txt",    "google-wuffs.txt",
                            "lemire-fast-float.txt",  "more-test-cases.txt", "tencent-rapidjson.txt"};
     long lines = 0, converted = 0, mismatches = 0;
@@ -280,7 +282,7 @@ TEST(TextStrtod, HardCorpus) {
                 ADD_FAILURE() << "\"" << text << "\" as real gave " << std::hex << asReal.bits;
         }
     }
-    if (lines == 0) GTEST_SKIP() << "the number corpus is not at " << folder;
+    ASSERT_GT(lines, 0) << "the number corpus at " << folder << " has none of its files";
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(converted, lines / 2);
 }
