@@ -275,11 +275,15 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  * rules say, which for most is ST_RIGHT_TRUNC.
  *
  * Narrow text read as wide text counts its offset in characters, wide text
- * read as narrow text in bytes of the wide source. Text read piece by piece
- * (as text of either width, or as hexadecimal text into binary) ends at the
- * terminator or at the record's length, whichever comes first; lengths
- * reported before a call meets an early terminator count by the record's
- * length. Hexadecimal text read into
+ * read as narrow text in bytes of the wide source. A zero byte (wide text: a
+ * zero unit) inside the record's length does what its conversion says. Text
+ * read as text of its own width goes by the length: the piece that holds the
+ * zero is zero-filled from it on and the next piece goes on behind it (a
+ * varchar "a\0b\0" of length 4 read into 3 bytes gives "a", then "b"). Text
+ * read as text of the other width, and hexadecimal text read into binary,
+ * end at the first zero a call meets, as at the terminator; lengths reported
+ * before that count by the record's length. Every other conversion from
+ * text reads it up to its first zero. Hexadecimal text read into
  * a binary target comes piece by piece too: the offset counts the bytes
  * decoded so far and *lengthOut receives the bytes of this piece.
  *
