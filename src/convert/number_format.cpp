@@ -305,6 +305,8 @@ void formatFloating(NumberText *t, double value) {
     layOut<P, expDigits>(t, negative, r);
 }
 
+static_assert(kMaxRealText <= kMaxDoubleText);
+
 int32_t deliver(const NumberText &t, char *dst, uint32_t n, uint32_t *lenOut) {
     int32_t status;
     if (t.hasExponent)
