@@ -1,6 +1,40 @@
 # SPDX-License-Identifier: MIT
 # Fails unless the header's version macros agree with each other and with
 # the version in project(): cmake -DHEADER=... -DVERSION=1.2.3 -P this file.
+# With -DTOOL=path/to/sbtool it checks instead that sbtool --version and
+# sbtool version both print the tool's and the header's version.
+if(TOOL)
+  set(outputs "")
+  foreach(arguments IN ITEMS --version version)
+    execute_process(COMMAND ${TOOL} ${arguments} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "sbtool ${arguments} exited with ${rc}")
+    endif()
+    list(APPEND outputs "${out}")
+  endforeach()
+  list(GET outputs 0 out)
+  list(GET outputs 1 other)
+  if(NOT out STREQUAL other)
+    message(FATAL_ERROR "sbtool --version and sbtool version differ:\n${out}\n${other}")
+  endif()
+  string(REPLACE "." ";" parts "${VERSION}")
+  list(GET parts 0 major)
+  list(GET parts 1 minor)
+  list(GET parts 2 patch)
+  math(EXPR number "${major} * 10000 + ${minor} * 100 + ${patch}")
+  foreach(line "^sbtool ${VERSION}\n" "\nheader +zlvsbase11.h ${VERSION} \\(ZLVSBASE11_VERSION_NUMBER ${number}\\)\n")
+    if(NOT out MATCHES "${line}")
+      message(FATAL_ERROR "sbtool --version printed no line matching ${line}:\n${out}")
+    endif()
+  endforeach()
+  # The loaded library's file, on systems that can tell.
+  if(out MATCHES "\nlibrary" AND NOT out MATCHES "\nlibrary +[^\n]*zlvsbase11[^\n]*\n")
+    message(FATAL_ERROR "sbtool --version names a library that is not zlvsbase11:\n${out}")
+  endif()
+  message(STATUS "sbtool reports version ${VERSION}")
+  return()
+endif()
+
 file(READ ${HEADER} header)
 foreach(part MAJOR MINOR PATCH NUMBER)
   if(NOT header MATCHES "#define ZLVSBASE11_VERSION_${part} +([0-9]+)")
