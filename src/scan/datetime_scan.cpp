@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Date, time and timestamp literals: the two grammars, their scanners and
-// the range checks that follow a scan (also exported as sb_checkDate and
-// sb_checkTime).
+// Date, time and timestamp literals: the two grammars and their scanners,
+// and sb_checkDate and sb_checkTime, which make the same range checks as a
+// scan does after it (dateInRange and timeInRange, platform.h).
 #include "platform/platform.h"
 #include "scan/scan_loop.h"
 
