@@ -25,7 +25,9 @@ export ZLV_JOBS=$jobs
 build=build/release-check
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-step() { echo "== release check: $*"; }
+# Each step says how long the one before it took.
+last=$SECONDS
+step() { echo "== release check: $* (the step before took $((SECONDS - last)) s)"; last=$SECONDS; }
 fail() { echo "release check failed: $*" >&2; exit 1; }
 
 # The project's own flags only: what a packager passes is tried in step 6.
@@ -36,6 +38,7 @@ configure() {  # configure SOURCE BUILD [cmake options...]
     -DCMAKE_INSTALL_PREFIX=/usr -DZLV_SANITIZE= -DZLV_HARDEN=ON -DZLV_BUILD_TESTS=OFF -DZLV_BUILD_BENCH=OFF \
     -DZLV_BUILD_FUZZ=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
 }
+step "0. the build"
 configure . "$build" -DZLV_BUILD_TOOLS=ON
 cmake --build "$build" -j "$jobs" >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }
 library=$(realpath "$build"/libzlvsbase11.so.*.*.*)
@@ -97,4 +100,4 @@ link=$work/packager/CMakeFiles/zlvsbase11.dir/link.txt
 if [ -f "$link" ] && grep -qF -- '-Wl,-z,now' "$link"; then fail "the project's -Wl,-z,now overrides the packager's -z,lazy"; fi
 echo "   a packager's -fno-stack-protector, -D_FORTIFY_SOURCE=1 and -z,lazy stand alone"
 
-echo "== release check passed"
+echo "== release check passed (the last step took $((SECONDS - last)) s, all $SECONDS s)"
