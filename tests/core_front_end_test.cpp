@@ -216,3 +216,136 @@ TEST(FrontEnds, AnEmptyValueNeedsNoPointer) {
 }
 
 }  // namespace
+
+namespace {
+
+bool isPointerType(int32_t type) {
+    return (type >= TYPE_CHAR && type <= TYPE_VARBINARY) ||
+           (type >= TYPE_LONGVARCHAR && type <= TYPE_LONGVARBINARY);
+}
+
+// Every type code from -1 to 28, known or not, as source and as target,
+// through both front ends: a pair the matrix has no conversion for gives
+// ST_NO_CONV and touches nothing; every other pair reaches its handler.
+// Run under the sanitizer build, no lookup may fall outside the tables.
+TEST(FrontEnds, EveryTypeCodePairFromBothFrontEnds) {
+    alignas(8) static const char narrow[] = "12";
+    alignas(8) static const char16_t wide[] = u"12";
+    alignas(8) static const unsigned char binary[2] = {1, 2};
+    const uint32_t packed[2] = {2024u << 9 | 3u << 5 | 7, 10u << 27 | 20u << 21 | 30u << 15};
+    for (int32_t source = -1; source <= 28; ++source) {
+        ValueRecord src{};
+        src.type = source;
+        if (source == TYPE_WCHAR || source == TYPE_WVARCHAR || source == TYPE_LONGWVARCHAR)
+            src = testutil::pointerRecord(source, wide, sizeof wide);
+        else if (source == TYPE_BINARY || source == TYPE_VARBINARY || source == TYPE_LONGVARBINARY)
+            src = testutil::pointerRecord(source, binary, sizeof binary);
+        else if (isPointerType(source))
+            src = testutil::pointerRecord(source, narrow, sizeof narrow);
+        else if (source >= TYPE_DATE && source <= TYPE_TIMESTAMP)
+            std::memcpy(src.data, source == TYPE_TIME ? packed + 1 : packed,
+                        source == TYPE_TIMESTAMP ? 8 : 4);
+        else
+            src.data[0] = 1;
+        for (int32_t target = -1; target <= 28; ++target) {
+            SCOPED_TRACE("source " + std::to_string(source) + ", target " + std::to_string(target));
+            bool converts = sb_getConvCode(target, source) != 0;
+
+            alignas(8) unsigned char out[64];
+            std::memset(out, 0xEE, sizeof out);
+            uint32_t length = 0xDEAD;
+            int32_t offset = 0;
+            int32_t status =
+                sb_zdbcConvert(&src, target, out, sizeof out, &length, &offset, DATEFMT_YMD, '-', nullptr);
+            EXPECT_EQ(status == ST_NO_CONV, !converts) << "sb_zdbcConvert: " << status;
+            if (!converts) {
+                EXPECT_EQ(length, 0xDEADu);
+                EXPECT_EQ(offset, 0);
+                EXPECT_EQ(out[0], 0xEE);
+            }
+
+            std::memset(out, 0xEE, sizeof out);
+            ValueRecord dst{};
+            dst.type = 555;
+            if (isPointerType(target)) testutil::storePointer(dst, out);
+            ValueRecord before = dst;
+            status = sb_zsqlConvert(&dst, &src, target, sizeof out, DATEFMT_YMD, '-', nullptr);
+            EXPECT_EQ(status == ST_NO_CONV, !converts) << "sb_zsqlConvert: " << status;
+            if (!converts) {
+                EXPECT_EQ(std::memcmp(&dst, &before, sizeof dst), 0);
+                EXPECT_EQ(out[0], 0xEE);
+            }
+        }
+    }
+}
+
+// An empty wide value of length 0 and without a pointer converts to every
+// target as the empty wide text does: the library reads a constant of its
+// own in its place, which must hold a whole zero unit, suitably aligned
+// (the sanitizer build checks both). A long type's length 0 stands for its
+// 16 bytes, which a missing pointer cannot give.
+TEST(FrontEnds, EmptyWideValueWithoutAPointerToEveryTarget) {
+    struct Case {
+        int32_t target;
+        int32_t status;
+        std::string bytes;  // at the destination
+        uint32_t outLen;
+    };
+    const std::string nothing;
+    const std::string zeroUnit(2, '\0');
+    const Case cases[] = {
+        {TYPE_CHAR, ST_OK, std::string(1, '\0'), 1},
+        {TYPE_VARCHAR, ST_OK, std::string(1, '\0'), 1},
+        {TYPE_LONGVARCHAR, ST_OK, std::string(1, '\0'), 1},
+        {TYPE_WCHAR, ST_OK, zeroUnit, 2},
+        {TYPE_WVARCHAR, ST_OK, zeroUnit, 2},
+        {TYPE_LONGWVARCHAR, ST_OK, zeroUnit, 2},
+        {TYPE_BINARY, ST_OK, nothing, 0},
+        {TYPE_VARBINARY, ST_OK, nothing, 0},
+        {TYPE_LONGVARBINARY, ST_OK, nothing, 0},
+        {TYPE_BOOLEAN, ST_SYNTAX, nothing, 0},
+        {TYPE_TINYINT, ST_SYNTAX, nothing, 0},
+        {TYPE_SMALLINT, ST_SYNTAX, nothing, 0},
+        {TYPE_INTEGER, ST_SYNTAX, nothing, 0},
+        {TYPE_BIGINT, ST_SYNTAX, nothing, 0},
+        {TYPE_REAL, ST_SYNTAX, nothing, 0},
+        {TYPE_FLOAT, ST_SYNTAX, nothing, 0},
+        {TYPE_DOUBLE, ST_SYNTAX, nothing, 0},
+        {TYPE_DATE, ST_SYNTAX, nothing, 0},
+        {TYPE_TIME, ST_SYNTAX, nothing, 0},
+        {TYPE_TIMESTAMP, ST_SYNTAX, nothing, 0},
+    };
+    for (int32_t source : {TYPE_WCHAR, TYPE_WVARCHAR, TYPE_LONGWVARCHAR}) {
+        ValueRecord src = testutil::pointerRecord(source, nullptr, 0);
+        for (const Case &c : cases) {
+            SCOPED_TRACE("source " + std::to_string(source) + ", target " + std::to_string(c.target));
+            bool empty = source != TYPE_LONGWVARCHAR;
+            int32_t status = empty ? c.status : ST_BAD_ARG;
+            bool success = status == ST_OK || status == ST_TRUNCATED;
+            {
+                GuardedBuffer buffer(16);
+                uint32_t length = 0xDEAD;
+                int32_t offset = 0;
+                EXPECT_EQ(sb_zdbcConvert(&src, c.target, buffer.data(), 16, &length, &offset, DATEFMT_YMD,
+                                         '-', nullptr),
+                          status);
+                EXPECT_EQ(offset, 0);
+                EXPECT_EQ(length, success ? c.outLen : 0xDEADu);
+                EXPECT_EQ(buffer.bytes(c.bytes.size()),
+                          success ? c.bytes : std::string(c.bytes.size(), '\xEE'));
+                EXPECT_TRUE(buffer.guardIntact());
+            }
+            GuardedBuffer buffer(16);
+            ValueRecord dst{};
+            if (isPointerType(c.target)) testutil::storePointer(dst, buffer.data());
+            EXPECT_EQ(sb_zsqlConvert(&dst, &src, c.target, 16, DATEFMT_YMD, '-', nullptr), status);
+            if (success) {
+                EXPECT_EQ(dst.type, c.target);
+                EXPECT_EQ(dst.length, c.outLen);
+                EXPECT_EQ(buffer.bytes(c.bytes.size()), c.bytes);
+            }
+        }
+    }
+}
+
+}  // namespace
