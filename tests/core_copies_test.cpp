@@ -2,6 +2,7 @@
 // Same-kind copies through sb_zdbcConvert: every piece of a piecewise read,
 // with its status, length and offset, into exact-size guarded buffers.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include "support/buffers.h"
 
@@ -41,7 +42,7 @@ void expectPieces(const ValueRecord &src, int32_t target, uint32_t cap, const st
     }
 }
 
-const std::string S(const char *bytes, size_t n) { return std::string(bytes, n); }
+std::string S(const char *bytes, size_t n) { return std::string(bytes, n); }
 
 TEST(CopyNarrowText, TenCharactersInFiveByteBuffers) {
     std::string text = "0123456789";
@@ -202,19 +203,33 @@ TEST(CopyFixed, ShortBinaryFillsTheLowBytesOfAWiderTarget) {
     EXPECT_EQ(value, 0x7F7F1234);
 }
 
-}  // namespace
+// 0x90000000 bytes, more than a signed 32-bit offset reaches, mapped without
+// reserving memory: only the pages a test touches are ever backed.
+class LargeMapping {
+public:
+    static constexpr size_t kSize = 0x90000000u;
+    explicit LargeMapping(int protection)
+        : map_(mmap(nullptr, kSize, protection, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) {}
+    ~LargeMapping() {
+        if (ok()) munmap(map_, kSize);
+    }
+    LargeMapping(const LargeMapping &) = delete;
+    LargeMapping &operator=(const LargeMapping &) = delete;
+    bool ok() const { return map_ != MAP_FAILED; }
+    unsigned char *bytes() const { return static_cast<unsigned char *>(map_); }
 
-#include <sys/mman.h>
-
-namespace {
+private:
+    void *map_;
+};
 
 // A value longer than the offset can count: the read goes up to INT32_MAX
 // bytes and then says so, rather than wrapping to the start. The value's
 // pages are mapped but only the last few are ever touched.
 TEST(CopyPieces, OffsetNeverPassesItsSigned32BitRange) {
-    const size_t size = 0x90000000u;
-    void *bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (bytes == MAP_FAILED) GTEST_SKIP() << "cannot map " << size << " bytes";
+    LargeMapping map(PROT_READ);
+    if (!map.ok()) GTEST_SKIP() << "cannot map " << LargeMapping::kSize << " bytes";
+    const size_t size = LargeMapping::kSize;
+    const unsigned char *bytes = map.bytes();
     for (int32_t type : {TYPE_LONGVARBINARY, TYPE_LONGVARCHAR}) {
         ValueRecord src = testutil::pointerRecord(type, bytes, static_cast<uint32_t>(size));
         int32_t target = type == TYPE_LONGVARBINARY ? TYPE_BINARY : TYPE_CHAR;
@@ -240,21 +255,15 @@ TEST(CopyPieces, OffsetNeverPassesItsSigned32BitRange) {
         EXPECT_EQ(sb_zdbcConvert(&binary, target, buffer.data(), 4096, &length, &offset, 2, '-', nullptr),
                   ST_RANGE);
     }
-    munmap(bytes, size);
 }
-
-}  // namespace
-
-namespace {
 
 // Text read across widths near the same limit: code 5 counts its offset in
 // characters, code 22 in bytes of the wide source.
 TEST(CopyPieces, CrossWidthTextStopsAtTheOffsetLimitToo) {
-    const size_t size = 0x90000000u;
-    void *map =
-        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (map == MAP_FAILED) GTEST_SKIP() << "cannot map " << size << " bytes";
-    auto *bytes = static_cast<unsigned char *>(map);
+    LargeMapping map(PROT_READ | PROT_WRITE);
+    if (!map.ok()) GTEST_SKIP() << "cannot map " << LargeMapping::kSize << " bytes";
+    const size_t size = LargeMapping::kSize;
+    unsigned char *bytes = map.bytes();
     const size_t narrowAt = INT32_MAX, wideAt = 2 * size_t{INT32_MAX / 2};
     std::memset(bytes + narrowAt - 200, 'x', 400);
 
@@ -279,7 +288,6 @@ TEST(CopyPieces, CrossWidthTextStopsAtTheOffsetLimitToo) {
     EXPECT_EQ(buffer[0], 'y');
     EXPECT_EQ(sb_zdbcConvert(&wide, TYPE_CHAR, buffer.data(), 64, &length, &offset, 2, '-', nullptr),
               ST_RANGE);
-    munmap(map, size);
 }
 
 }  // namespace
