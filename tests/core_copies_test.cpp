@@ -2,9 +2,10 @@
 // Same-kind copies through sb_zdbcConvert: every piece of a piecewise read,
 // with its status, length and offset, into exact-size guarded buffers.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include "support/buffers.h"
+#include "support/guard_pages.h"
+#include "support/text_conversions.h"
 
 using testutil::GuardedBuffer;
 
@@ -205,29 +206,18 @@ TEST(CopyFixed, ShortBinaryFillsTheLowBytesOfAWiderTarget) {
 
 // 0x90000000 bytes, more than a signed 32-bit offset reaches, mapped without
 // reserving memory: only the pages a test touches are ever backed.
-class LargeMapping {
+class LargeMapping : public testutil::UntouchedPages {
 public:
     static constexpr size_t kSize = 0x90000000u;
-    explicit LargeMapping(int protection)
-        : map_(mmap(nullptr, kSize, protection, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) {}
-    ~LargeMapping() {
-        if (ok()) munmap(map_, kSize);
-    }
-    LargeMapping(const LargeMapping &) = delete;
-    LargeMapping &operator=(const LargeMapping &) = delete;
-    bool ok() const { return map_ != MAP_FAILED; }
-    unsigned char *bytes() const { return static_cast<unsigned char *>(map_); }
-
-private:
-    void *map_;
+    LargeMapping() : UntouchedPages(kSize) {}
 };
 
 // A value longer than the offset can count: the read goes up to INT32_MAX
 // bytes and then says so, rather than wrapping to the start. The value's
 // pages are mapped but only the last few are ever touched.
 TEST(CopyPieces, OffsetNeverPassesItsSigned32BitRange) {
-    LargeMapping map(PROT_READ);
-    if (!map.ok()) GTEST_SKIP() << "cannot map " << LargeMapping::kSize << " bytes";
+    LargeMapping map;
+    if (!map.ok()) GTEST_SKIP() << map.whyNot();
     const size_t size = LargeMapping::kSize;
     const unsigned char *bytes = map.bytes();
     for (int32_t type : {TYPE_LONGVARBINARY, TYPE_LONGVARCHAR}) {
@@ -260,8 +250,8 @@ TEST(CopyPieces, OffsetNeverPassesItsSigned32BitRange) {
 // Text read across widths near the same limit: code 5 counts its offset in
 // characters, code 22 in bytes of the wide source.
 TEST(CopyPieces, CrossWidthTextStopsAtTheOffsetLimitToo) {
-    LargeMapping map(PROT_READ | PROT_WRITE);
-    if (!map.ok()) GTEST_SKIP() << "cannot map " << LargeMapping::kSize << " bytes";
+    LargeMapping map;
+    if (!map.ok()) GTEST_SKIP() << map.whyNot();
     const size_t size = LargeMapping::kSize;
     unsigned char *bytes = map.bytes();
     const size_t narrowAt = INT32_MAX, wideAt = 2 * size_t{INT32_MAX / 2};
@@ -289,13 +279,6 @@ TEST(CopyPieces, CrossWidthTextStopsAtTheOffsetLimitToo) {
     EXPECT_EQ(sb_zdbcConvert(&wide, TYPE_CHAR, buffer.data(), 64, &length, &offset, 2, '-', nullptr),
               ST_RANGE);
 }
-
-}  // namespace
-
-#include "support/guard_pages.h"
-#include "support/text_conversions.h"
-
-namespace {
 
 using texttest::Call;
 
@@ -362,7 +345,7 @@ TEST(SameKindCopies, ValuesArriveWhole) {
 // whose pages are mapped but never touched except for a few bytes near the
 // limit (the window each case writes first).
 TEST(CopyPieces, OffsetLimitInValuesOfTwoGigabytes) {
-    testutil::UntouchedPages pages(0x90000000u);
+    LargeMapping pages;
     if (!pages.ok()) GTEST_SKIP() << pages.whyNot();
     const uint32_t kTwoGiB = 0x80000000u;
     const std::u16string ys(8, u'y');
@@ -381,10 +364,10 @@ TEST(CopyPieces, OffsetLimitInValuesOfTwoGigabytes) {
     const std::string fill(64, '\xEE');
     auto held = [&fill](const std::string &bytes) { return bytes + fill.substr(bytes.size()); };
     const Case cases[] = {
-        {"wide text: the last whole unit before the limit", TYPE_LONGWVARCHAR, 0x90000000u, INT32_MAX - 5,
-         ysBytes, TYPE_WCHAR, INT32_MAX - 5,
-         Call{ST_TRUNCATED, held(wideBytes(u"yy")), 0x90000000u - (INT32_MAX - 5), INT32_MAX - 1}},
-        {"wide text at the limit", TYPE_LONGWVARCHAR, 0x90000000u, INT32_MAX - 5, ysBytes, TYPE_WCHAR,
+        {"wide text: the last whole unit before the limit", TYPE_LONGWVARCHAR, LargeMapping::kSize,
+         INT32_MAX - 5, ysBytes, TYPE_WCHAR, INT32_MAX - 5,
+         Call{ST_TRUNCATED, held(wideBytes(u"yy")), LargeMapping::kSize - (INT32_MAX - 5), INT32_MAX - 1}},
+        {"wide text at the limit", TYPE_LONGWVARCHAR, LargeMapping::kSize, INT32_MAX - 5, ysBytes, TYPE_WCHAR,
          INT32_MAX - 1, Call{ST_RANGE, fill, texttest::kNoLength, -1}},
         {"narrow text ending at 2 GiB, read as wide", TYPE_LONGVARCHAR, kTwoGiB, INT32_MAX - 6,
          std::string("zzzzzz\0", 7), TYPE_WCHAR, INT32_MAX - 5,
