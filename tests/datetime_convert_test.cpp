@@ -497,11 +497,19 @@ constexpr int64_t daysFromCivil(int64_t year, int64_t month, int64_t day) {
 }
 static_assert(daysFromCivil(2024, 3, 8) * 86400 == kUtcMidnight);
 
-// The largest packed year is the last the clock may stand in: its last day
-// packs, the first moment after it does not.
-TEST_F(DatetimeNow, LastPackedYearThroughTheClock) {
-    if (sizeof(std::time_t) < 8) GTEST_SKIP() << "time_t has 32 bits here: the clock cannot reach that year";
-    const int64_t lastDay = daysFromCivil(kMaxPackedYear, 12, 31) * 86400 + 5 * 3600;  // local midnight
+// Year 1 and year 8388607 (the largest the packed form holds) are the first
+// and the last the clock may stand in: their outermost days pack, the
+// moments beyond them do not. The packed dates are spelt out from the
+// documented layout, not computed by the library's own packing.
+TEST_F(DatetimeNow, PackedYearBoundsThroughTheClock) {
+    if (sizeof(std::time_t) < 8)
+        GTEST_SKIP() << "time_t has 32 bits here: the clock cannot reach those years";
+    constexpr int64_t kLastYear = 8388607;
+    auto packed = [](int64_t year, uint32_t month, uint32_t day) {
+        return static_cast<uint32_t>(year) << 9 | month << 5 | day;
+    };
+    const int64_t firstDay = daysFromCivil(1, 1, 1) * 86400 + 5 * 3600;  // local midnights
+    const int64_t lastDay = daysFromCivil(kLastYear, 12, 31) * 86400 + 5 * 3600;
     const uint32_t time = packTime(10, 20, 30, 5);
     struct Case {
         int64_t now;
@@ -509,9 +517,12 @@ TEST_F(DatetimeNow, LastPackedYearThroughTheClock) {
         uint32_t date;
     };
     const Case cases[] = {
-        {lastDay - 1, ST_OK, packDate(kMaxPackedYear, 12, 30)},
-        {lastDay, ST_OK, packDate(kMaxPackedYear, 12, 31)},
-        {lastDay + 86399, ST_OK, packDate(kMaxPackedYear, 12, 31)},
+        {firstDay - 86400, ST_BAD_ARG, 0},  // year 0
+        {firstDay - 1, ST_BAD_ARG, 0},
+        {firstDay, ST_OK, packed(1, 1, 1)},
+        {lastDay - 1, ST_OK, packed(kLastYear, 12, 30)},
+        {lastDay, ST_OK, packed(kLastYear, 12, 31)},
+        {lastDay + 86399, ST_OK, packed(kLastYear, 12, 31)},
         {lastDay + 86400, ST_BAD_ARG, 0},
         {lastDay + 2 * 86400, ST_BAD_ARG, 0},
     };
