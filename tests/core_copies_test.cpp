@@ -282,11 +282,6 @@ TEST(CopyPieces, CrossWidthTextStopsAtTheOffsetLimitToo) {
 
 using texttest::Call;
 
-// The bytes of wide text as they lie in memory, terminator included.
-std::string wideBytes(const std::u16string &text) {
-    return std::string(reinterpret_cast<const char *>(text.c_str()), 2 * (text.size() + 1));
-}
-
 // Values that must arrive byte for byte, in every piece: an exact fit, units
 // whose high byte is set, the empty wide text in a one-unit room.
 TEST(SameKindCopies, ValuesArriveWhole) {
@@ -320,20 +315,20 @@ TEST(SameKindCopies, ValuesArriveWhole) {
          testutil::wideRecord(high),
          TYPE_WCHAR,
          8,
-         {{ST_OK, wideBytes(high), 8, 6}, noData(8)}},
+         {{ST_OK, testutil::wideTextBytes(high), 8, 6}, noData(8)}},
         {"wide units above 0xFF, a unit a piece",
          testutil::wideRecord(high),
          TYPE_WCHAR,
          4,
-         {{ST_TRUNCATED, wideBytes(high.substr(0, 1)), 8, 2},
-          {ST_TRUNCATED, wideBytes(high.substr(1, 1)), 6, 4},
-          {ST_OK, wideBytes(high.substr(2, 1)), 4, 6},
+         {{ST_TRUNCATED, testutil::wideTextBytes(high.substr(0, 1)), 8, 2},
+          {ST_TRUNCATED, testutil::wideTextBytes(high.substr(1, 1)), 6, 4},
+          {ST_OK, testutil::wideTextBytes(high.substr(2, 1)), 4, 6},
           noData(4)}},
         {"the empty wide text in one unit",
          testutil::wideRecord(empty),
          TYPE_WCHAR,
          2,
-         {{ST_OK, wideBytes(empty), 4, 2}, noData(2)}},
+         {{ST_OK, testutil::wideTextBytes(empty), 4, 2}, noData(2)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,7 +344,7 @@ TEST(CopyPieces, OffsetLimitInValuesOfTwoGigabytes) {
     if (!pages.ok()) GTEST_SKIP() << pages.whyNot();
     const uint32_t kTwoGiB = 0x80000000u;
     const std::u16string ys(8, u'y');
-    const std::string ysBytes = wideBytes(ys).substr(0, 16);
+    const std::string ysBytes = testutil::wideTextBytes(ys).substr(0, 16);
     const char hex[] = "\xAB\xCD\xEF";
     struct Case {
         const char *name;
@@ -366,12 +361,13 @@ TEST(CopyPieces, OffsetLimitInValuesOfTwoGigabytes) {
     const Case cases[] = {
         {"wide text: the last whole unit before the limit", TYPE_LONGWVARCHAR, LargeMapping::kSize,
          INT32_MAX - 5, ysBytes, TYPE_WCHAR, INT32_MAX - 5,
-         Call{ST_TRUNCATED, held(wideBytes(u"yy")), LargeMapping::kSize - (INT32_MAX - 5), INT32_MAX - 1}},
+         Call{ST_TRUNCATED, held(testutil::wideTextBytes(u"yy")), LargeMapping::kSize - (INT32_MAX - 5),
+              INT32_MAX - 1}},
         {"wide text at the limit", TYPE_LONGWVARCHAR, LargeMapping::kSize, INT32_MAX - 5, ysBytes, TYPE_WCHAR,
          INT32_MAX - 1, Call{ST_RANGE, fill, texttest::kNoLength, -1}},
         {"narrow text ending at 2 GiB, read as wide", TYPE_LONGVARCHAR, kTwoGiB, INT32_MAX - 6,
          std::string("zzzzzz\0", 7), TYPE_WCHAR, INT32_MAX - 5,
-         Call{ST_OK, held(wideBytes(u"zzzzz")), 12, INT32_MAX}},
+         Call{ST_OK, held(testutil::wideTextBytes(u"zzzzz")), 12, INT32_MAX}},
         {"binary as hexadecimal text, up to the limit", TYPE_LONGVARBINARY, kTwoGiB, INT32_MAX - 2,
          std::string(hex, 3), TYPE_CHAR, INT32_MAX - 2,
          Call{ST_TRUNCATED, held(S("0xABCD\0", 7)), 8, INT32_MAX}},

@@ -151,11 +151,6 @@ TEST(TextToWideText, ReadsNothingBeyondAnEarlyTerminator) {
 
 // ---- Length queries between pieces ---------------------------------------------
 
-// The bytes of wide text as they lie in memory, terminator included.
-std::string wideBytes(const std::u16string &text) {
-    return std::string(reinterpret_cast<const char *>(text.c_str()), 2 * (text.size() + 1));
-}
-
 // A read of "abc" in pieces of the given capacities, each into a
 // destination of exactly that size; a capacity of 0 (a wide target: below
 // 2) asks for the length that remains, in the target's width and with the
@@ -175,17 +170,17 @@ TEST(TextPieces, LengthQueriesBetweenPieces) {
          TYPE_VARCHAR,
          TYPE_WCHAR,
          {8, 0, 0},
-         {{ST_OK, wideBytes(u"abc"), 8, 3}, noData, noData}},
+         {{ST_OK, testutil::wideTextBytes(u"abc"), 8, 3}, noData, noData}},
         {"narrow to wide, in pieces",
          TYPE_VARCHAR,
          TYPE_WCHAR,
          {4, 0, 1, 4, 0, 4, 0},
-         {{ST_TRUNCATED, wideBytes(u"a"), 8, 1},
+         {{ST_TRUNCATED, testutil::wideTextBytes(u"a"), 8, 1},
           {ST_TRUNCATED, "", 6, 1},
           {ST_TRUNCATED, e, 6, 1},
-          {ST_TRUNCATED, wideBytes(u"b"), 6, 2},
+          {ST_TRUNCATED, testutil::wideTextBytes(u"b"), 6, 2},
           {ST_TRUNCATED, "", 4, 2},
-          {ST_OK, wideBytes(u"c"), 4, 3},
+          {ST_OK, testutil::wideTextBytes(u"c"), 4, 3},
           noData}},
         {"narrow to narrow",
          TYPE_VARCHAR,
@@ -207,10 +202,10 @@ TEST(TextPieces, LengthQueriesBetweenPieces) {
          TYPE_WVARCHAR,
          TYPE_WCHAR,
          {4, 0, 1, 6, 0},
-         {{ST_TRUNCATED, wideBytes(u"a"), 8, 2},
+         {{ST_TRUNCATED, testutil::wideTextBytes(u"a"), 8, 2},
           {ST_TRUNCATED, "", 6, 2},
           {ST_TRUNCATED, e, 6, 2},
-          {ST_OK, wideBytes(u"bc"), 6, 6},
+          {ST_OK, testutil::wideTextBytes(u"bc"), 6, 6},
           noData}},
     };
     const std::string narrow = "abc";
