@@ -65,6 +65,7 @@ const DateCase kDateCases[] = {
     {"2021-003-07", ST_SYNTAX, 2021, 0, 0},
     {"2021-03-", ST_SYNTAX, 2021, 3, 0},
     {"2021-03", ST_SYNTAX, 2021, 3, 0},
+    {"2021", ST_SYNTAX, 2021, 0, 0},
     {"2021 -03-07", ST_SYNTAX, 2021, 0, 0},
     {"dat '2021-03-07'", ST_SYNTAX, 0, 0, 0},
     {"timestam '2021-03-07'", ST_SYNTAX, 0, 0, 0},
