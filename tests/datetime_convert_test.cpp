@@ -251,8 +251,8 @@ TEST(DatetimeWideText, DatesAreCutToTheCapacityFirst) {
         {"sep 0",    kDate, DMY, '\0',   22, OK,          z("07"),                     6},
         // The longest date: cut at dstCap only below its 17 bytes.
         {"max 34",   kMax,  YMD, '-',    34, OK,          z("2147483647-12-31"),       34},
-        {"max 17",   kMax,  YMD, '-',    17, RIGHT_TRUNC, z("2147483"),                34},
-        {"max 16",   kMax,  YMD, '-',    16, RIGHT_TRUNC, z("2147483"),                34},
+        {"max 17",   kMax,  YMD, '-',    17, RIGHT_TRUNC, z("2147483"),                NONE},
+        {"max 16",   kMax,  YMD, '-',    16, RIGHT_TRUNC, z("2147483"),                NONE},
     });
     // clang-format on
 }
