@@ -58,9 +58,9 @@ inline uint32_t zeroWithin(const unsigned char *text, uint32_t count) {
         const void *zero = std::memchr(text, 0, count);
         return zero ? static_cast<uint32_t>(static_cast<const unsigned char *>(zero) - text) : count;
     } else {
-        uint32_t i = 0;
-        while (i < count && unitAt<Unit>(text, i) != 0) ++i;
-        return i;
+        const unsigned char *p = text, *end = text + sizeof(Unit) * static_cast<size_t>(count);
+        while (p != end && unitAt<Unit>(p, 0) != 0) p += sizeof(Unit);
+        return static_cast<uint32_t>((p - text) / sizeof(Unit));
     }
 }
 
@@ -156,7 +156,7 @@ TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t off
     if constexpr (rule == ZeroInside::kFillsPiece) {
         uint32_t units = pieces::zeroWithin<SrcUnit>(from, piece);
         pieces::convertUnits<SrcUnit, DstUnit>(dst, from, units);
-        pieces::zeroUnits<DstUnit>(dst + sizeof(DstUnit) * units, piece - units);
+        if (units < piece) pieces::zeroUnits<DstUnit>(dst + sizeof(DstUnit) * units, piece - units);
     } else {
         pieces::convertUnits<SrcUnit, DstUnit>(dst, from, piece);
     }
