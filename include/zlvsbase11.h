@@ -38,9 +38,19 @@
 #include <uchar.h>
 #endif
 
+/* SB_API marks the nine exported functions: exported from the DLL and
+ * imported by its users on Windows, the only default-visibility symbols of
+ * the shared library elsewhere, nothing when linking the static library
+ * (define ZLVSBASE11_STATIC). */
 #if defined(ZLVSBASE11_STATIC)
 #define SB_API
-#elif defined(ZLVSBASE11_BUILDING)
+#elif defined(_WIN32) || defined(__CYGWIN__)
+#if defined(ZLVSBASE11_BUILDING)
+#define SB_API __declspec(dllexport)
+#else
+#define SB_API __declspec(dllimport)
+#endif
+#elif defined(ZLVSBASE11_BUILDING) && (defined(__GNUC__) || defined(__clang__))
 #define SB_API __attribute__((visibility("default")))
 #else
 #define SB_API

@@ -204,7 +204,7 @@ TEST(CopyFixed, ShortBinaryFillsTheLowBytesOfAWiderTarget) {
 
 }  // namespace
 
-#include <sys/mman.h>
+#include "support/pages.h"
 
 namespace {
 
@@ -212,9 +212,10 @@ namespace {
 // bytes and then says so, rather than wrapping to the start. The value's
 // pages are mapped but only the last few are ever touched.
 TEST(CopyPieces, OffsetNeverPassesItsSigned32BitRange) {
+#if SIZE_MAX > UINT32_MAX
     const size_t size = 0x90000000u;
-    void *bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (bytes == MAP_FAILED) GTEST_SKIP() << "cannot map " << size << " bytes";
+    void *bytes = testutil::mapZeroPages(size, false);
+    if (!bytes) GTEST_SKIP() << "cannot map " << size << " bytes";
     for (int32_t type : {TYPE_LONGVARBINARY, TYPE_LONGVARCHAR}) {
         ValueRecord src = testutil::pointerRecord(type, bytes, static_cast<uint32_t>(size));
         int32_t target = type == TYPE_LONGVARBINARY ? TYPE_BINARY : TYPE_CHAR;
@@ -240,7 +241,10 @@ TEST(CopyPieces, OffsetNeverPassesItsSigned32BitRange) {
         EXPECT_EQ(sb_zdbcConvert(&binary, target, buffer.data(), 4096, &length, &offset, 2, '-', nullptr),
                   ST_RANGE);
     }
-    munmap(bytes, size);
+    testutil::unmapPages(bytes, size);
+#else
+    GTEST_SKIP() << "a value of more than 2 GiB does not fit a 32-bit address space";
+#endif
 }
 
 }  // namespace
@@ -250,10 +254,10 @@ namespace {
 // Text read across widths near the same limit: code 5 counts its offset in
 // characters, code 22 in bytes of the wide source.
 TEST(CopyPieces, CrossWidthTextStopsAtTheOffsetLimitToo) {
+#if SIZE_MAX > UINT32_MAX
     const size_t size = 0x90000000u;
-    void *map =
-        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (map == MAP_FAILED) GTEST_SKIP() << "cannot map " << size << " bytes";
+    void *map = testutil::mapZeroPages(size, true);
+    if (!map) GTEST_SKIP() << "cannot map " << size << " bytes";
     auto *bytes = static_cast<unsigned char *>(map);
     const size_t narrowAt = INT32_MAX, wideAt = 2 * size_t{INT32_MAX / 2};
     std::memset(bytes + narrowAt - 200, 'x', 400);
@@ -279,7 +283,10 @@ TEST(CopyPieces, CrossWidthTextStopsAtTheOffsetLimitToo) {
     EXPECT_EQ(buffer[0], 'y');
     EXPECT_EQ(sb_zdbcConvert(&wide, TYPE_CHAR, buffer.data(), 64, &length, &offset, 2, '-', nullptr),
               ST_RANGE);
-    munmap(map, size);
+    testutil::unmapPages(map, size);
+#else
+    GTEST_SKIP() << "a value of more than 2 GiB does not fit a 32-bit address space";
+#endif
 }
 
 }  // namespace

@@ -52,10 +52,13 @@ void plat_wideCopyN(char16_t *dst, const char16_t *src, uint32_t count);
 size_t wideLength(const char16_t *text);
 
 // ---- Clock ----------------------------------------------------------------
-// Seconds since 1970-01-01 00:00:00 UTC.
+// Seconds since 1970-01-01 00:00:00 UTC, 64 bits on every target.
 int64_t plat_currentTime();
-// Local broken-down time of a calendar time (thread-safe).
-void plat_localTime(int64_t calendarTime, std::tm *out);
+// Local broken-down time of a calendar time (thread-safe). False, with *out
+// all zeros, when the C library cannot break the time down (glibc takes
+// any year that fits an int, Windows only 1970 to 3000). time_t has 64 bits
+// on every target, so no time wraps into a wrong date.
+bool plat_localTime(int64_t calendarTime, std::tm *out);
 
 // ---- Date and time packing ------------------------------------------------
 // PackedDate: bits 31..9 year, 8..5 month, 4..0 day.

@@ -55,9 +55,19 @@ void plat_wideCopyN(char16_t *dst, const char16_t *src, uint32_t count) {
 
 // ---- Clock ----------------------------------------------------------------
 
-void plat_localTime(int64_t calendarTime, std::tm *out) {
-    std::time_t t = static_cast<std::time_t>(calendarTime);
-    if (!localtime_r(&t, out)) std::memset(out, 0, sizeof *out);
+// A 32-bit time_t would wrap a calendar time past 2038 into a valid date;
+// 32-bit glibc targets are built with _TIME_BITS=64 (CMakeLists.txt).
+static_assert(sizeof(std::time_t) == sizeof(int64_t), "the C library's time_t must have 64 bits");
+
+bool plat_localTime(int64_t calendarTime, std::tm *out) {
+    const std::time_t t = calendarTime;
+#if defined(_WIN32)
+    const bool done = localtime_s(out, &t) == 0;
+#else
+    const bool done = localtime_r(&t, out) != nullptr;
+#endif
+    if (!done) std::memset(out, 0, sizeof *out);
+    return done;
 }
 
 // ---- Date and time packing ------------------------------------------------

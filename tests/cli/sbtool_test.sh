@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Drives sbtool as a user would and checks what it prints and its exit
-# status. Usage: sbtool_test.sh PATH-TO-SBTOOL
+# status. Usage: sbtool_test.sh [EMULATOR...] PATH-TO-SBTOOL (a cross build
+# runs the tool through its emulator: qemu-user, wine).
 #
 # Three kinds of case:
 #   exact NAME RC ARGS...    the whole output (stdout and stderr) is the text
@@ -14,10 +15,17 @@
 #                            statement) the case is counted as pending
 # Set feed=TEXT before a case to give the tool TEXT on its standard input.
 set -u
-tool=$1
+tool=("$@")
 cases=0 failures=0 pending=0
 
-run() { out=$(printf '%s' "${feed-}" | "$tool" "$@" 2>&1); rc=$?; }
+# A Windows tool ends its lines with CR LF; the cases are written with LF.
+run() {
+  out=$(printf '%s' "${feed-}" | "${tool[@]}" "$@" 2>&1; printf '\n%s' $?)
+  rc=${out##*$'\n'}
+  out=${out%$'\n'*}
+  out=${out//$'\r'/}
+  while [[ $out == *$'\n' ]]; do out=${out%$'\n'}; done
+}
 
 failed() {
   local name=$1

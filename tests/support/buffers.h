@@ -19,9 +19,8 @@ public:
     static constexpr size_t kGuard = 32;
     static constexpr unsigned char kGuardByte = 0xA5;
 
-    explicit GuardedBuffer(size_t cap, unsigned char fill = 0xEE)
-        : cap_(cap), bytes_(cap + kGuard, kGuardByte) {
-        std::memset(bytes_.data(), fill, cap);
+    explicit GuardedBuffer(size_t cap, unsigned char fill = 0xEE) : cap_(cap), bytes_(cap + kGuard, fill) {
+        std::memset(bytes_.data() + bytes_.size() - kGuard, kGuardByte, kGuard);
     }
     unsigned char *data() { return bytes_.data(); }
     char *chars() { return reinterpret_cast<char *>(bytes_.data()); }

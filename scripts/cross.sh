@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Cross-builds the library, the tool and every test for other targets and
+# runs all the tests there:
+#   i686      i686 Linux, run natively (the x86-64 kernel runs i386 programs)
+#   aarch64   aarch64 Linux, under qemu-user
+#   s390x     s390x Linux (big-endian), under qemu-user
+#   mingw64   Windows x64 (MinGW-w64), under wine
+# Usage: scripts/cross.sh [TARGET...]   (default: all four, one after another)
+# GoogleTest is built from Debian's /usr/src/googletest with each target's
+# compiler. ZLV_JOBS limits the parallel jobs (default: every core). Under
+# an emulator the generated sweeps draw fewer random cases
+# (ZLV_SWEEP_SCALE, default 4 there: a quarter; the same tests run).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(i686 aarch64 s390x mingw64)
+scripts/cross_deps.sh "${targets[@]}"
+jobs=${ZLV_JOBS:-$(nproc)}
+
+toolchain_of() {
+  case $1 in
+    i686) echo i686-linux-gnu ;;
+    aarch64) echo aarch64-linux-gnu ;;
+    s390x) echo s390x-linux-gnu ;;
+    mingw64) echo x86_64-w64-mingw32 ;;
+  esac
+}
+
+# Wine keeps its own prefix under the build folder and says nothing.
+wine_setup() {
+  export WINEPREFIX=$root/build/cross/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "== wine: making its prefix"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w || true
+  fi
+  # One server for every test program, instead of one started by each.
+  wineserver -p >/dev/null 2>&1 || true
+}
+
+run_target() {
+  local target=$1 triple toolchain dir gtest
+  triple=$(toolchain_of "$target")
+  toolchain=$root/cmake/toolchains/$triple.cmake
+  dir=$root/build/cross/$target
+  gtest=$dir/googletest-install
+  local start=$SECONDS
+
+  if [ ! -f "$gtest/.built" ]; then
+    echo "== $target: GoogleTest"
+    cmake -S /usr/src/googletest -B "$dir/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest" -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF \
+      >/dev/null
+    cmake --build "$dir/googletest" -j "$jobs" >/dev/null
+    cmake --install "$dir/googletest" >/dev/null
+    touch "$gtest/.built"
+  fi
+
+  echo "== $target: build"
+  cmake -S . -B "$dir/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DZLV_BUILD_TESTS=ON -DZLV_BUILD_BENCH=OFF -DGTest_DIR="$(dirname "$(find "$gtest" -name GTestConfig.cmake)")" \
+    >/dev/null
+  cmake --build "$dir/build" -j "$jobs"
+
+  echo "== $target: tests"
+  [ "$target" = mingw64 ] && wine_setup
+  local scale=${ZLV_SWEEP_SCALE:-4}
+  [ "$target" = i686 ] && scale=1  # native speed: the full sweeps
+  ZLV_SWEEP_SCALE=$scale ctest --test-dir "$dir/build" -j "$jobs" --output-on-failure
+  echo "== $target: passed in $((SECONDS - start)) s"
+}
+
+for target in "${targets[@]}"; do
+  case $target in
+    i686 | aarch64 | s390x | mingw64) run_target "$target" ;;
+    *) echo "unknown target: $target (i686, aarch64, s390x, mingw64)" >&2; exit 2 ;;
+  esac
+done
