@@ -341,7 +341,8 @@ void checkWideAsNarrow(const ValueRecord *src, const Call &c, const Result &r) {
     const unsigned char *p = oracle::pointerOf(*src);
     std::string narrow;
     for (uint32_t i = 0; i + 1 < src->length; i += 2) {
-        unsigned unit = p[i] | p[i + 1] << 8;
+        char16_t unit;
+        std::memcpy(&unit, p + i, 2);
         if (unit == 0) break;
         narrow += unit <= 0xFF ? static_cast<char>(unit) : '?';
     }

@@ -82,11 +82,15 @@ inline std::string cutNarrow(const std::string &text, uint32_t cap) {
     return text.substr(0, cap - 1) + '\0';
 }
 
+// Wide text as it lies in memory: one char16_t unit a character, in the
+// machine's byte order.
 inline std::string wideBytes(const std::string &narrow) {
     std::string out;
     for (unsigned char c : narrow) {
-        out += static_cast<char>(c);
-        out += '\0';
+        const char16_t unit = c;
+        char bytes[2];
+        std::memcpy(bytes, &unit, 2);
+        out.append(bytes, 2);
     }
     return out;
 }

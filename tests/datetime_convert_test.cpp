@@ -97,11 +97,7 @@ std::string held(const std::string &text, uint32_t cap) {
     std::string bytes(cap, '\xEE');
     return bytes.replace(0, text.size(), text);
 }
-std::string heldWide(const std::string &text, uint32_t cap) {
-    std::string bytes;
-    for (char c : text) bytes += {c, '\0'};
-    return held(bytes, cap);
-}
+std::string heldWide(const std::string &text, uint32_t cap) { return held(testutil::wideBytes(text), cap); }
 std::string z(const char *text) { return std::string(text) + '\0'; }
 
 struct TextCase {

@@ -149,6 +149,16 @@ const IntegerTarget kIntegerTargets[] = {
     {TYPE_BIGINT, 8, INT64_MIN, INT64_MAX},
 };
 
+// A value in memory as an integer of width bytes, in the machine's order.
+std::string integerBytes(int64_t value, uint32_t width) {
+    switch (width) {
+    case 1: return testutil::nativeBytes(static_cast<int8_t>(value));
+    case 2: return testutil::nativeBytes(static_cast<int16_t>(value));
+    case 4: return testutil::nativeBytes(static_cast<int32_t>(value));
+    default: return testutil::nativeBytes(value);
+    }
+}
+
 TEST(TextToIntegers, Table) {
     for (const IntegerCase &c : kIntegerCases) {
         for (const IntegerTarget &t : kIntegerTargets) {
@@ -158,7 +168,7 @@ TEST(TextToIntegers, Table) {
             Call expected{success ? c.status : (c.status == ST_SYNTAX ? ST_SYNTAX : ST_RANGE), "",
                           texttest::kNoLength, -1};
             if (success) {
-                expected.bytes = bytesOf(c.value).substr(0, t.width);  // little-endian
+                expected.bytes = integerBytes(c.value, t.width);
                 expected.outLen = t.width;
                 expected.offset = 0;
             }
@@ -203,7 +213,7 @@ TEST(TextToIntegers, AgreeWithStrtoll) {
                 continue;
             }
             ASSERT_EQ(call.status, fraction ? ST_TRUNCATED : ST_OK);
-            ASSERT_EQ(call.bytes, bytesOf(static_cast<int64_t>(value)).substr(0, t.width));
+            ASSERT_EQ(call.bytes, integerBytes(value, t.width));
         }
     }
 }

@@ -165,9 +165,10 @@ private:
 
     // Hundreds of digits with a point somewhere, and an exponent.
     std::string longText() {
-        std::string out = digitRun(50 + rng_() % 400);
-        out.insert(rng_() % out.size(), ".");
-        return out + "e" + std::to_string(static_cast<int>(rng_() % 600) - 300);
+        std::string digits = digitRun(50 + rng_() % 400);
+        size_t point = rng_() % digits.size();
+        return digits.substr(0, point) + "." + digits.substr(point) + "e" +
+               std::to_string(static_cast<int>(rng_() % 600) - 300);
     }
 
     // Near the edges of the exponent windows and of the ranges.

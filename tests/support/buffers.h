@@ -74,6 +74,20 @@ ValueRecord valueRecord(int32_t type, const T &value) {
     return record;
 }
 
+// The bytes of a value as it lies in memory, in the machine's byte order.
+template <typename T>
+std::string nativeBytes(const T &value) {
+    return std::string(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+// The bytes of wide text as it lies in memory: each narrow character as
+// one char16_t unit, in the machine's byte order.
+inline std::string wideBytes(const std::string &text) {
+    std::string bytes;
+    for (unsigned char c : text) bytes += nativeBytes(static_cast<char16_t>(c));
+    return bytes;
+}
+
 inline std::u16string widen(const std::string &text) {
     std::u16string out;
     for (unsigned char c : text) out.push_back(c);
