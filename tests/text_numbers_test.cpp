@@ -152,10 +152,14 @@ const IntegerTarget kIntegerTargets[] = {
 // A value in memory as an integer of width bytes, in the machine's order.
 std::string integerBytes(int64_t value, uint32_t width) {
     switch (width) {
-    case 1: return testutil::nativeBytes(static_cast<int8_t>(value));
-    case 2: return testutil::nativeBytes(static_cast<int16_t>(value));
-    case 4: return testutil::nativeBytes(static_cast<int32_t>(value));
-    default: return testutil::nativeBytes(value);
+        case 1:
+            return testutil::nativeBytes(static_cast<int8_t>(value));
+        case 2:
+            return testutil::nativeBytes(static_cast<int16_t>(value));
+        case 4:
+            return testutil::nativeBytes(static_cast<int32_t>(value));
+        default:
+            return testutil::nativeBytes(value);
     }
 }
 

@@ -11,9 +11,9 @@
 #include "support/text_conversions.h"
 
 using texttest::bytes;
-using texttest::W;
 using texttest::Call;
 using texttest::readPieces;
+using texttest::W;
 
 namespace {
 
@@ -104,15 +104,13 @@ const texttest::PieceCase kWidePieceCases[] = {
      bytes("ab\0cd", 6),
      0,
      16,
-     {{ST_OK, W("ab", 3) + std::string(10, '\xEE'), 6, 2},
-      {ST_NO_DATA, std::string(16, '\xEE'), kNone, -1}}},
+     {{ST_OK, W("ab", 3) + std::string(10, '\xEE'), 6, 2}, {ST_NO_DATA, std::string(16, '\xEE'), kNone, -1}}},
     // A length that stops before the terminator ends the text there.
     {"a short length cuts the text",
      bytes("abcdef", 7),
      4,
      16,
-     {{ST_OK, W("abc", 4) + std::string(8, '\xEE'), 8, 3},
-      {ST_NO_DATA, std::string(16, '\xEE'), kNone, -1}}},
+     {{ST_OK, W("abc", 4) + std::string(8, '\xEE'), 8, 3}, {ST_NO_DATA, std::string(16, '\xEE'), kNone, -1}}},
 };
 
 TEST(TextToWideText, PiecesTable) { texttest::expectPieceTable(kWidePieceCases, TYPE_WVARCHAR, false); }
