@@ -31,7 +31,8 @@ toolchain_of() {
 
 # Wine keeps its own prefix under the build folder and says nothing.
 wine_setup() {
-  export WINEPREFIX=$root/build/cross/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # (A UTF-8 locale: wine hands the tool its arguments in UTF-16 from it.)
+  export WINEPREFIX=$root/build/cross/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "== wine: making its prefix"
     wineboot -i >/dev/null 2>&1 || true
@@ -59,6 +60,8 @@ run_target() {
     touch "$gtest/.built"
   fi
 
+  # The build runs the test programs once, to list their tests.
+  [ "$target" = mingw64 ] && wine_setup
   echo "== $target: build"
   cmake -S . -B "$dir/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DZLV_BUILD_TESTS=ON -DZLV_BUILD_BENCH=OFF -DGTest_DIR="$(dirname "$(find "$gtest" -name GTestConfig.cmake)")" \
@@ -66,7 +69,6 @@ run_target() {
   cmake --build "$dir/build" -j "$jobs"
 
   echo "== $target: tests"
-  [ "$target" = mingw64 ] && wine_setup
   local scale=${ZLV_SWEEP_SCALE:-4}
   [ "$target" = i686 ] && scale=1  # native speed: the full sweeps
   ZLV_SWEEP_SCALE=$scale ctest --test-dir "$dir/build" -j "$jobs" --output-on-failure

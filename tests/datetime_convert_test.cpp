@@ -12,6 +12,7 @@
 #include "core/handlers.h"
 #include "platform/platform.h"
 #include "support/buffers.h"
+#include "support/c_library.h"
 #include "support/test_platform.h"
 
 using testutil::GuardedBuffer;
@@ -408,14 +409,14 @@ protected:
         const char *tz = std::getenv("TZ");
         hadZone_ = tz != nullptr;
         if (hadZone_) savedZone_ = tz;
-        setenv("TZ", "EST5", 1);
+        testutil::setEnvironment("TZ", "EST5");
         tzset();
     }
     void TearDown() override {
         if (hadZone_)
-            setenv("TZ", savedZone_.c_str(), 1);
+            testutil::setEnvironment("TZ", savedZone_.c_str());
         else
-            unsetenv("TZ");
+            testutil::unsetEnvironment("TZ");
         tzset();
         testplat::useRealClock();
     }

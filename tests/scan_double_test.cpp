@@ -17,6 +17,7 @@
 #include "scan/number_text.h"
 #include "scan/scan.h"
 #include "support/buffers.h"
+#include "support/c_library.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -33,10 +34,7 @@ constexpr uint64_t kMinusInfBits = 0xFFF0000000000000;
 
 // The oracle: strtod with the process in the C locale (no test leaves it
 // elsewhere).
-double oracle(const char *text) { return std::strtod(text, nullptr); }
-
-// Same bits, or both not-a-number.
-bool sameDouble(double a, double b) { return bits(a) == bits(b) || (std::isnan(a) && std::isnan(b)); }
+double oracle(const char *text) { return testutil::cStrtod(text); }
 
 TEST(AscToDouble, Words) {
     struct Case {
@@ -135,10 +133,57 @@ TEST(AscToDouble, OtherTextsReadAsStrtodReadsThem) {
     };
     for (const char *text : texts) {
         double expected = oracle(text);
-        EXPECT_TRUE(sameDouble(sb_ascToDouble(text), expected))
+        EXPECT_TRUE(testutil::sameAsOracle(sb_ascToDouble(text), expected))  // payloads too
             << "\"" << text << "\": " << std::hex << bits(sb_ascToDouble(text)) << " against "
             << bits(expected);
-        EXPECT_EQ(bits(sb_ascToDouble(text)), bits(expected)) << text;  // payloads too
+    }
+}
+
+// Where C libraries read a text each in their own way, the library gives
+// glibc's answer on every target: the payload of "nan(...)" is the low 51
+// bits of one whole unsigned number in C's notation (hexadecimal after 0x,
+// octal after a leading 0), with the quiet bit set; anything else gives the
+// plain quiet not-a-number. A text without a number is +0 whatever its sign.
+// On glibc the table is held to strtod too, so it stays glibc's answer.
+TEST(AscToDouble, TextsThatCLibrariesReadApartGiveGlibcsAnswer) {
+    struct Case {
+        const char *text;
+        uint64_t bits;
+    } cases[] = {
+        {" nan", 0x7FF8000000000000},
+        {"-nan", 0xFFF8000000000000},
+        {"+nan", 0x7FF8000000000000},
+        {"nanx", 0x7FF8000000000000},
+        {"nan(123)", 0x7FF800000000007B},
+        {"-nan(123)", 0xFFF800000000007B},
+        {"NAN(0x7ff)", 0x7FF80000000007FF},
+        {"nan(0X1F)", 0x7FF800000000001F},
+        {"nan(017)", 0x7FF800000000000F},
+        {"nan(018)", 0x7FF8000000000000},   // not one octal number
+        {"nan(0x)", 0x7FF8000000000000},    // "0" then an x: not one number
+        {"nan(12ab)", 0x7FF8000000000000},  // digits then letters
+        {"nan(abc)", 0x7FF8000000000000},
+        {"nan(_1)", 0x7FF8000000000000},
+        {"nan()", 0x7FF8000000000000},
+        {"nan(12", 0x7FF8000000000000},                // no closing parenthesis
+        {"nan(1 2)", 0x7FF8000000000000},              // a blank ends the characters
+        {"nan(0x8000000000000)", 0x7FF8000000000000},  // bit 51 lies outside the payload
+        {"nan(0xfffffffffffff)", 0x7FFFFFFFFFFFFFFF},
+        {"nan(99999999999999999999999)", 0x7FFFFFFFFFFFFFFF},  // past 2^64 - 1 it stays there
+        {"-", 0},
+        {"--1", 0},
+        {"-+1", 0},
+        {"- 1", 0},
+        {"-x", 0},
+        {"-.e1", 0},
+        {"-0x", 0x8000000000000000},  // "-0", then trailing text
+        {"-0xg", 0x8000000000000000},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(bits(sb_ascToDouble(c.text)), c.bits) << c.text;
+        if (testutil::kOracleIsGlibc) {
+            EXPECT_EQ(bits(oracle(c.text)), c.bits) << c.text << " (glibc's strtod)";
+        }
     }
 }
 
@@ -258,7 +303,7 @@ TEST(AscToDouble, MatchesStrtodOnAMillionTexts) {
         if (isWholeWord(t)) continue;
         double got = sb_ascToDouble(t.c_str());
         double expected = oracle(t.c_str());
-        if (bits(got) != bits(expected) && ++mismatches <= 10)
+        if (!testutil::sameAsOracle(got, expected) && ++mismatches <= 10)
             ADD_FAILURE() << "\"" << t << "\": " << std::hex << bits(got) << " against strtod's "
                           << bits(expected);
         inGrammar += zlv::scanNumber(t.c_str(), nullptr, nullptr, nullptr, nullptr) == ST_OK;

@@ -14,14 +14,12 @@
 #include <random>
 
 #include "support/buffers.h"
+#include "support/c_library.h"
 
 namespace {
 
 // strtod of the C locale, whatever locale the process is in.
-double cStrtod(const char *text) {
-    static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-    return strtod_l(text, nullptr, c);
-}
+using testutil::cStrtod;
 
 // What a number text written to the grammar says of itself: its digits and
 // its exponent as written.
