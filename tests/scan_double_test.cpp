@@ -416,12 +416,7 @@ TEST(AscToDouble, MatchesCorpus) {
 class CommaLocale : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
-            GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/deps.sh makes it)";
-        if (std::strcmp(std::localeconv()->decimal_point, ",") != 0) {
-            std::setlocale(LC_ALL, "C");
-            GTEST_SKIP() << "de_DE.UTF-8 here has no comma decimal point";
-        }
+        if (!testutil::enterCommaLocale()) GTEST_SKIP() << testutil::kNoCommaLocale;
     }
     void TearDown() override { std::setlocale(LC_ALL, "C"); }
 };

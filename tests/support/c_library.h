@@ -13,6 +13,7 @@
 // to a table of glibc's answers instead (kOracleIsGlibc tells them apart).
 #pragma once
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,8 +44,35 @@ inline std::string nanText(double value) { return std::signbit(value) ? "-NAN" :
 // glibc gives are held by a table of its answers).
 inline bool sameAsOracle(double got, double oracle) {
     if (std::memcmp(&got, &oracle, sizeof got) == 0) return true;
-    return !kOracleIsGlibc && std::isnan(got) && std::isnan(oracle) && std::signbit(got) == std::signbit(oracle);
+    return !kOracleIsGlibc && std::isnan(got) && std::isnan(oracle) &&
+           std::signbit(got) == std::signbit(oracle);
 }
+
+// Puts the process in a German locale, whose decimal point is a comma:
+// de_DE.UTF-8 (scripts/deps.sh makes it) or, on Windows, German_Germany.
+// False, the process left in "C", where there is none.
+inline bool enterCommaLocale() {
+    for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "German_Germany.1252", "de-DE"}) {
+        if (std::setlocale(LC_ALL, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0)
+            return true;
+    }
+    std::setlocale(LC_ALL, "C");
+    return false;
+}
+inline constexpr const char *kNoCommaLocale =
+    "no locale with a decimal comma here (de_DE.UTF-8: scripts/deps.sh makes it; German_Germany on Windows)";
+
+// The oracles stay in the "C" locale while the process is in another where
+// the C library has _l functions; on Windows they follow the process
+// locale, so there the tests that hold oracles to a comma locale skip.
+#if defined(_WIN32)
+inline constexpr bool kCommaLocaleOracles = false;
+inline constexpr const char *kNoCommaLocaleOracles =
+    "on Windows the tests' printf and strtod follow the process locale; this runs on glibc";
+#else
+inline constexpr bool kCommaLocaleOracles = true;
+inline constexpr const char *kNoCommaLocaleOracles = "";
+#endif
 
 #if defined(_WIN32)
 
