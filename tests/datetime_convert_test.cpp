@@ -463,6 +463,28 @@ TEST_F(DatetimeNow, DateHalfChangesAtLocalMidnight) {
     }
 }
 
+// Time is 64 bits wide on every target: the clock past 2038 gives its own
+// date, never one wrapped back to 1901 by a 32-bit time_t.
+TEST_F(DatetimeNow, DatesPast2038) {
+    struct Case {
+        int64_t now;
+        uint32_t date;
+    };
+    const Case cases[] = {
+        {int64_t{INT32_MAX} + 1, packDate(2038, 1, 18)},       // 2038-01-19 03:14:08 UTC
+        {4102444800 + 5 * 3600, packDate(2100, 1, 1)},         // local midnight
+        {32503680000 + 5 * 3600 - 1, packDate(2999, 12, 31)},  // the last second of 2999
+    };
+    for (const Case &c : cases) {
+        unsigned char dst[12];
+        uint32_t outLen = 0;
+        ASSERT_EQ(convertAt(c.now, 0, dst, &outLen), ST_OK) << c.now;
+        uint32_t date;
+        std::memcpy(&date, dst, 4);
+        EXPECT_EQ(date, c.date) << c.now;
+    }
+}
+
 // A date the packed form cannot hold, or a clock local time cannot break
 // down, is refused and nothing is written.
 TEST_F(DatetimeNow, UnpackableTodayIsABadArgument) {

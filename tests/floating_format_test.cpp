@@ -24,6 +24,7 @@
 
 #include "convert/number_format.h"
 #include "support/c_library.h"
+#include "support/scan_sweeps.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ constexpr long kRandomRounds = 250000;
 template <typename F, typename Bits>
 void compareRandomValues(uint64_t seed, Kind kind, int minExp, int maxExp, uint32_t longest) {
     std::mt19937_64 rng(seed);
-    long rounds = kRandomRounds * sweepFactor();
+    long rounds = testutil::sweepDraws(kRandomRounds * sweepFactor());
     for (long i = 0; i < rounds; ++i) {
         Bits bits = static_cast<Bits>(rng());
         F fromBits;

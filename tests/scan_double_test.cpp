@@ -18,6 +18,7 @@
 #include "scan/scan.h"
 #include "support/buffers.h"
 #include "support/c_library.h"
+#include "support/scan_sweeps.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -298,7 +299,8 @@ bool isWholeWord(const std::string &t) {
 TEST(AscToDouble, MatchesStrtodOnAMillionTexts) {
     NumberTexts texts(0x5EED);
     long mismatches = 0, inGrammar = 0;
-    for (int i = 0; i < 1000000; ++i) {
+    const long draws = testutil::sweepDraws(1000000);
+    for (long i = 0; i < draws; ++i) {
         std::string t = texts.next();
         if (isWholeWord(t)) continue;
         double got = sb_ascToDouble(t.c_str());
@@ -309,7 +311,7 @@ TEST(AscToDouble, MatchesStrtodOnAMillionTexts) {
         inGrammar += zlv::scanNumber(t.c_str(), nullptr, nullptr, nullptr, nullptr) == ST_OK;
     }
     EXPECT_EQ(mismatches, 0);
-    EXPECT_GT(inGrammar, 400000);  // the generator reaches the conversions' path
+    EXPECT_GT(inGrammar, draws * 2 / 5);  // the generator reaches the conversions' path
 }
 
 // What the text conversions to floating point use: the scan and the value

@@ -13,6 +13,7 @@
 
 #include "convert/text_reading.h"
 #include "scan/scan.h"
+#include "support/scan_sweeps.h"
 #include "support/text_conversions.h"
 
 using texttest::Call;
@@ -186,7 +187,7 @@ TEST(TextToIntegers, Table) {
 TEST(TextToIntegers, AgreeWithStrtoll) {
     std::mt19937_64 rng(20240307);
     auto pick = [&](const char *chars) { return chars[rng() % std::strlen(chars)]; };
-    for (int i = 0; i < 200000; ++i) {
+    for (long i = 0, draws = testutil::sweepDraws(200000); i < draws; ++i) {
         std::string text;
         if (rng() % 8 == 0) text += pick(" \t\n");
         bool sign = rng() % 3 == 0;

@@ -15,6 +15,7 @@
 
 #include "support/buffers.h"
 #include "support/c_library.h"
+#include "support/scan_sweeps.h"
 
 namespace {
 
@@ -222,7 +223,8 @@ Outcome expected(const std::string &text, int32_t target) {
 TEST(TextStrtod, MillionGeneratedTexts) {
     NumberTexts texts(0x5EED2024);
     long mismatches = 0, successes = 0, truncations = 0;
-    for (int i = 0; i < 1000000; ++i) {
+    const long draws = testutil::sweepDraws(1000000);
+    for (long i = 0; i < draws; ++i) {
         std::string text = texts.next();
         for (int32_t target : {TYPE_DOUBLE, TYPE_REAL}) {
             Outcome want = expected(text, target);
@@ -240,8 +242,8 @@ TEST(TextStrtod, MillionGeneratedTexts) {
     }
     EXPECT_EQ(mismatches, 0);
     // The generator reaches every outcome in good number.
-    EXPECT_GT(successes, 1000000);
-    EXPECT_GT(truncations, 300000);
+    EXPECT_GT(successes, draws);
+    EXPECT_GT(truncations, draws * 3 / 10);
 }
 
 // Each line: f16 bits, f32 bits, f64 bits, text. Texts outside the number

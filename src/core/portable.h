@@ -32,6 +32,7 @@ namespace zlv {
 struct Product128 {
     uint64_t hi;
     uint64_t lo;
+    friend constexpr bool operator==(const Product128 &, const Product128 &) = default;
 };
 
 // a x b with four 32 x 32-bit multiplications: the schoolbook product of the
@@ -68,16 +69,5 @@ constexpr Product128 multiplyFull64(uint64_t a, uint64_t b) {
     return multiplyFull64Portable(a, b);
 #endif
 }
-
-// Whether multiplyFull64 uses the compiler's wide multiplication here (for
-// the tests, which then hold it to the portable form).
-inline constexpr bool kNativeMultiply128 =
-#if defined(ZLV_PORTABLE_MULTIPLY)
-    false;
-#elif defined(__SIZEOF_INT128__) || (defined(_MSC_VER) && (defined(_M_X64) || defined(_M_ARM64)))
-    true;
-#else
-    false;
-#endif
 
 }  // namespace zlv
