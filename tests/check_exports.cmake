@@ -1,14 +1,18 @@
 # SPDX-License-Identifier: MIT
-# Fails unless LIBRARY exports exactly the nine functions of the public header:
-# the dynamic symbols of an ELF shared library (read with NM), or the export
-# table of a DLL (read with OBJDUMP).
-#   cmake -DLIBRARY=... [-DNM=nm] [-DOBJDUMP=objdump] -P check_exports.cmake
+# Fails unless LIBRARY exports exactly the nine functions of the public
+# header, and nothing else. An ELF shared library (its dynamic symbols, read
+# with NM, default nm) exports each as the default version of the node
+# ZLVSBASE11_1.0 (sb_checkDate@@ZLVSBASE11_1.0), and that node itself; a DLL
+# (its export table, read with OBJDUMP, default objdump) exports the nine
+# names alone.
 if(NOT NM)
   set(NM nm)
 endif()
 if(NOT OBJDUMP)
   set(OBJDUMP objdump)
 endif()
+set(functions sb_ascToDouble sb_checkDate sb_checkTime sb_getConvCode sb_wcsToDouble
+              sb_zdbcConvert sb_zdbcNative sb_zsqlConvert sb_zsqlTypeLength)
 set(found "")
 if(LIBRARY MATCHES "\\.dll$")
   execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
@@ -26,7 +30,10 @@ if(LIBRARY MATCHES "\\.dll$")
     string(REGEX REPLACE "^\n\t\\[ *[0-9]+\\] " "" name "${line}")
     list(APPEND found "${name}")
   endforeach()
+  set(expected ${functions})
+  set(where "")
 else()
+  set(node ZLVSBASE11_1.0)
   execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
@@ -36,12 +43,15 @@ else()
     string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] +" "" name "${line}")
     list(APPEND found "${name}")
   endforeach()
+  set(expected ${node})
+  foreach(function IN LISTS functions)
+    list(APPEND expected "${function}@@${node}")
+  endforeach()
+  set(where ", in version node ${node}")
 endif()
 list(SORT found)
-set(expected sb_ascToDouble sb_checkDate sb_checkTime sb_getConvCode sb_wcsToDouble
-             sb_zdbcConvert sb_zdbcNative sb_zsqlConvert sb_zsqlTypeLength)
 list(SORT expected)
 if(NOT "${found}" STREQUAL "${expected}")
   message(FATAL_ERROR "exported symbols differ\n  found:    ${found}\n  expected: ${expected}")
 endif()
-message(STATUS "exactly the nine functions are exported from ${LIBRARY}")
+message(STATUS "exactly the nine functions are exported from ${LIBRARY}${where}")

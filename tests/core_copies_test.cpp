@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "support/buffers.h"
+#include "support/pages.h"
 
 using testutil::GuardedBuffer;
 
@@ -43,10 +44,10 @@ void expectPieces(const ValueRecord &src, int32_t target, uint32_t cap, const st
     }
 }
 
-const std::string S(const char *bytes, size_t n) { return std::string(bytes, n); }
+std::string S(const char *bytes, size_t n) { return std::string(bytes, n); }
 // The first n units of a text (its terminator included) as wide text lies
 // in memory.
-const std::string W(const char *text, size_t n) { return testutil::wideBytes(std::string(text, n)); }
+std::string W(const char *text, size_t n) { return testutil::wideBytes(std::string(text, n)); }
 
 TEST(CopyNarrowText, TenCharactersInFiveByteBuffers) {
     std::string text = "0123456789";
@@ -113,8 +114,9 @@ TEST(CopyNarrowText, StopsAtAnEarlyTerminatorAndPadsWithZeros) {
 TEST(CopyWideText, ThreeCharactersInSixBytes) {
     std::u16string text = u"abc";
     ValueRecord src = testutil::wideRecord(text);
-    expectPieces(src, TYPE_WCHAR, 6,
-                 {{ST_TRUNCATED, W("ab", 3), 8, 4}, {ST_OK, W("c", 2), 4, 6}, {ST_NO_DATA, "", 0, 0}});
+    expectPieces(
+        src, TYPE_WCHAR, 6,
+        {{ST_TRUNCATED, W("ab", 3), 8, 4}, {ST_OK, W("c", 2), 4, 6}, {ST_NO_DATA, "", 0, 0}});
 }
 
 TEST(CopyWideText, TwoByteBufferDeliversUnitByUnit) {
@@ -210,20 +212,42 @@ TEST(CopyFixed, ShortBinaryFillsTheFirstBytesOfAWiderTarget) {
     EXPECT_EQ(std::memcmp(value, expected, 4), 0);
 }
 
-}  // namespace
+// 0x90000000 bytes, more than a signed 32-bit offset reaches, mapped without
+// reserving memory: only the pages a test touches are ever backed. A 32-bit
+// target holds no object that large (its objects end at 2 GiB), so the
+// tests that need one skip there.
+#if SIZE_MAX > UINT32_MAX
+#define ZLV_LARGE_MAPPINGS 1
+#endif
+constexpr const char *kNoLargeMappings = "a value of more than 2 GiB does not fit a 32-bit address space";
 
-#include "support/pages.h"
+class LargeMapping {
+public:
+    static constexpr size_t kSize = 0x90000000u;
+    explicit LargeMapping(bool writable) : map_(testutil::mapZeroPages(kSize, writable)) {}
+    ~LargeMapping() {
+        if (ok()) testutil::unmapPages(map_, kSize);
+    }
+    LargeMapping(const LargeMapping &) = delete;
+    LargeMapping &operator=(const LargeMapping &) = delete;
+    bool ok() const { return map_ != nullptr; }
+    unsigned char *bytes() const { return static_cast<unsigned char *>(map_); }
 
-namespace {
+private:
+    void *map_;
+};
 
 // A value longer than the offset can count: the read goes up to INT32_MAX
 // bytes and then says so, rather than wrapping to the start. The value's
 // pages are mapped but only the last few are ever touched.
 TEST(CopyPieces, OffsetNeverPassesItsSigned32BitRange) {
-#if SIZE_MAX > UINT32_MAX
-    const size_t size = 0x90000000u;
-    void *bytes = testutil::mapZeroPages(size, false);
-    if (!bytes) GTEST_SKIP() << "cannot map " << size << " bytes";
+#if !defined(ZLV_LARGE_MAPPINGS)
+    GTEST_SKIP() << kNoLargeMappings;
+#else
+    LargeMapping map(false);
+    if (!map.ok()) GTEST_SKIP() << "cannot map " << LargeMapping::kSize << " bytes";
+    const size_t size = LargeMapping::kSize;
+    const unsigned char *bytes = map.bytes();
     for (int32_t type : {TYPE_LONGVARBINARY, TYPE_LONGVARCHAR}) {
         ValueRecord src = testutil::pointerRecord(type, bytes, static_cast<uint32_t>(size));
         int32_t target = type == TYPE_LONGVARBINARY ? TYPE_BINARY : TYPE_CHAR;
@@ -249,24 +273,19 @@ TEST(CopyPieces, OffsetNeverPassesItsSigned32BitRange) {
         EXPECT_EQ(sb_zdbcConvert(&binary, target, buffer.data(), 4096, &length, &offset, 2, '-', nullptr),
                   ST_RANGE);
     }
-    testutil::unmapPages(bytes, size);
-#else
-    GTEST_SKIP() << "a value of more than 2 GiB does not fit a 32-bit address space";
 #endif
 }
-
-}  // namespace
-
-namespace {
 
 // Text read across widths near the same limit: code 5 counts its offset in
 // characters, code 22 in bytes of the wide source.
 TEST(CopyPieces, CrossWidthTextStopsAtTheOffsetLimitToo) {
-#if SIZE_MAX > UINT32_MAX
-    const size_t size = 0x90000000u;
-    void *map = testutil::mapZeroPages(size, true);
-    if (!map) GTEST_SKIP() << "cannot map " << size << " bytes";
-    auto *bytes = static_cast<unsigned char *>(map);
+#if !defined(ZLV_LARGE_MAPPINGS)
+    GTEST_SKIP() << kNoLargeMappings;
+#else
+    LargeMapping map(true);
+    if (!map.ok()) GTEST_SKIP() << "cannot map " << LargeMapping::kSize << " bytes";
+    const size_t size = LargeMapping::kSize;
+    unsigned char *bytes = map.bytes();
     const size_t narrowAt = INT32_MAX, wideAt = 2 * size_t{INT32_MAX / 2};
     std::memset(bytes + narrowAt - 200, 'x', 400);
 
@@ -291,9 +310,6 @@ TEST(CopyPieces, CrossWidthTextStopsAtTheOffsetLimitToo) {
     EXPECT_EQ(buffer[0], 'y');
     EXPECT_EQ(sb_zdbcConvert(&wide, TYPE_CHAR, buffer.data(), 64, &length, &offset, 2, '-', nullptr),
               ST_RANGE);
-    testutil::unmapPages(map, size);
-#else
-    GTEST_SKIP() << "a value of more than 2 GiB does not fit a 32-bit address space";
 #endif
 }
 

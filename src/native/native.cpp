@@ -875,6 +875,7 @@ inline size_t copyRun(const RunSet &run, Input &in, size_t pos, Output &out) {
 // count) or ST_BAD_ESCAPE. The scan never moves past the terminating zero:
 // end rows do not advance.
 
+#if defined(ZLV_REFERENCE_WALKS)
 // The plain walk: the rows of the state are tried in table order, as
 // selectRow does, and the action is done as the row says.
 int32_t walkPlain(const char *text, Output &out) {
@@ -913,6 +914,7 @@ int32_t walkPlain(const char *text, Output &out) {
     }
     return ST_OK;
 }
+#endif
 
 // The fast walk: one load of kSteps per byte, runs moved by copyRun, and the
 // common actions done without branching on them. The byte for the next step
@@ -993,9 +995,11 @@ int32_t nativeRewrite(const char *text, char *buffer, uint64_t bufferSize, uint6
     return rewrite(walkFast, text, buffer, bufferSize, lengthOut);
 }
 
+#if defined(ZLV_REFERENCE_WALKS)
 int32_t nativeRewritePlain(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut) {
     return rewrite(walkPlain, text, buffer, bufferSize, lengthOut);
 }
+#endif
 
 }  // namespace zlv
 

@@ -20,7 +20,7 @@ struct EmptyCase {
     uint32_t outLen;
 };
 
-TEST(RobustEdges, ALengthOfZeroReadsAsTheEmptyValue) {
+TEST(EmptyValues, ALengthOfZeroReadsAsTheEmptyValue) {
     const char narrow[] = "abc";
     const char16_t wide[] = u"abc";
     const EmptyCase cases[] = {
