@@ -114,9 +114,8 @@ TEST(CopyNarrowText, StopsAtAnEarlyTerminatorAndPadsWithZeros) {
 TEST(CopyWideText, ThreeCharactersInSixBytes) {
     std::u16string text = u"abc";
     ValueRecord src = testutil::wideRecord(text);
-    expectPieces(
-        src, TYPE_WCHAR, 6,
-        {{ST_TRUNCATED, W("ab", 3), 8, 4}, {ST_OK, W("c", 2), 4, 6}, {ST_NO_DATA, "", 0, 0}});
+    expectPieces(src, TYPE_WCHAR, 6,
+                 {{ST_TRUNCATED, W("ab", 3), 8, 4}, {ST_OK, W("c", 2), 4, 6}, {ST_NO_DATA, "", 0, 0}});
 }
 
 TEST(CopyWideText, TwoByteBufferDeliversUnitByUnit) {
