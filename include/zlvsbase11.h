@@ -398,9 +398,10 @@ SB_API int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetType, 
  *
  * The whole texts "nan", "+inf", "inf" and "-inf" (in any case, nothing
  * around them) give the NaN with bits 0x7FFFFFFFFFFFFFFF and the infinities;
- * any other text is read as the C library's atof reads it in the C locale
- * (leading white space, trailing text, hexadecimal, "infinity", "nan(...)"),
- * with "." as the decimal point whatever the process locale.
+ * any other text is read as glibc's atof reads it in the C locale (leading
+ * white space, trailing text, hexadecimal, "infinity", "nan(...)" with its
+ * payload), with "." as the decimal point whatever the process locale and
+ * the same bits on every platform, whatever its C library.
  *
  * @param text  the text, zero-terminated.
  * @return the number read.
