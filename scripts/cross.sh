@@ -38,8 +38,10 @@ wine_setup() {
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w || true
   fi
-  # One server for every test program, instead of one started by each.
+  # One server for every test program, instead of one started by each, and
+  # its services up before the first test program runs.
   wineserver -p >/dev/null 2>&1 || true
+  wine cmd /c exit >/dev/null 2>&1 || true
 }
 
 run_target() {
@@ -61,7 +63,10 @@ run_target() {
   fi
 
   # The build runs the test programs once, to list their tests.
-  [ "$target" = mingw64 ] && wine_setup
+  if [ "$target" = mingw64 ]; then
+    wine_setup
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+  fi
   echo "== $target: build"
   cmake -S . -B "$dir/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DZLV_BUILD_TESTS=ON -DZLV_BUILD_BENCH=OFF -DGTest_DIR="$(dirname "$(find "$gtest" -name GTestConfig.cmake)")" \
@@ -72,6 +77,7 @@ run_target() {
   local scale=${ZLV_SWEEP_SCALE:-4}
   [ "$target" = i686 ] && scale=1  # native speed: the full sweeps
   ZLV_SWEEP_SCALE=$scale ctest --test-dir "$dir/build" -j "$jobs" --output-on-failure
+  [ "$target" = mingw64 ] && { wineserver -k 2>/dev/null || true; }
   echo "== $target: passed in $((SECONDS - start)) s"
 }
 
