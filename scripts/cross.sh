@@ -76,7 +76,16 @@ run_target() {
   echo "== $target: tests"
   local scale=${ZLV_SWEEP_SCALE:-4}
   [ "$target" = i686 ] && scale=1  # native speed: the full sweeps
-  ZLV_SWEEP_SCALE=$scale ctest --test-dir "$dir/build" -j "$jobs" --output-on-failure
+  # The host's compiled locales are little-endian; a big-endian C library
+  # reads a de_DE.UTF-8 (for the comma-locale tests) made for it.
+  local locales=""
+  if [ "$target" = s390x ]; then
+    locales=$dir/locale
+    mkdir -p "$locales"
+    [ -d "$locales/de_DE.UTF-8" ] || localedef --big-endian -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" ||
+      echo "note: no big-endian de_DE.UTF-8; the comma-locale tests will say so"
+  fi
+  env ${locales:+LOCPATH=$locales} ZLV_SWEEP_SCALE=$scale ctest --test-dir "$dir/build" -j "$jobs" --output-on-failure
   [ "$target" = mingw64 ] && { wineserver -k 2>/dev/null || true; }
   echo "== $target: passed in $((SECONDS - start)) s"
 }
