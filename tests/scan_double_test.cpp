@@ -314,6 +314,44 @@ TEST(AscToDouble, MatchesStrtodOnAMillionTexts) {
     EXPECT_GT(inGrammar, draws * 2 / 5);  // the generator reaches the conversions' path
 }
 
+// The spellings outside the number grammar, generated: hexadecimal
+// mantissas longer than a double holds (so that they round), with a point
+// anywhere and binary exponents past both ends of the doubles, and
+// "nan(...)" with every kind of character sequence, against strtod.
+TEST(AscToDouble, GeneratedHexadecimalAndNanTexts) {
+    std::mt19937_64 rng(0x4E58);
+    auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+    const char *const kHexDigits = "0123456789abcdefABCDEF";
+    const char *const kNanChars = "0123456789abcdefxXgz_ (";
+    long mismatches = 0;
+    for (long i = 0, draws = testutil::sweepDraws(200000); i < draws; ++i) {
+        std::string t = " -+"[pick(3)] == ' ' ? "" : std::string(1, "-+"[pick(2)]);
+        if (pick(2)) {
+            t += pick(2) ? "0x" : "0X";
+            size_t digits = 1 + pick(pick(4) == 0 ? 40 : 18), point = pick(digits + 2);
+            for (size_t d = 0; d < digits; ++d) {
+                if (d == point) t += '.';
+                t += kHexDigits[pick(22)];
+            }
+            if (pick(4) != 0) {
+                t += "pP"[pick(2)];
+                if (pick(2)) t += "+-"[pick(2)];
+                t += std::to_string(pick(pick(3) == 0 ? 1200 : 40));
+            }
+        } else {
+            t += pick(2) ? "nan(" : "NaN(";
+            if (pick(3) == 0) t += pick(2) ? "0x" : "0";
+            for (size_t n = pick(24); n > 0; --n) t += kNanChars[pick(std::strlen(kNanChars))];
+            if (pick(5) != 0) t += ')';
+        }
+        double got = sb_ascToDouble(t.c_str()), expected = oracle(t.c_str());
+        if (!testutil::sameAsOracle(got, expected) && ++mismatches <= 10)
+            ADD_FAILURE() << "\"" << t << "\": " << std::hex << bits(got) << " against strtod's "
+                          << bits(expected);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 // What the text conversions to floating point use: the scan and the value
 // in one call, equal to scanNumber followed by sb_ascToDouble.
 TEST(ScanNumberValue, MatchesScanNumberThenAscToDouble) {
