@@ -63,4 +63,73 @@ TEST(EmptyValues, ALengthOfZeroReadsAsTheEmptyValue) {
     }
 }
 
+// An empty wide value of length 0 and without a pointer converts to every
+// target as the empty wide text does: the library reads a constant of its
+// own in its place, which must hold a whole zero unit, suitably aligned
+// (the sanitizer build checks both). A long type's length 0 stands for its
+// 16 bytes, which a missing pointer cannot give.
+TEST(EmptyValues, WideValueWithoutAPointerToEveryTarget) {
+    struct Case {
+        int32_t target;
+        int32_t status;
+        std::string bytes;  // at the destination
+        uint32_t outLen;
+    };
+    const std::string nothing;
+    const std::string zeroUnit(2, '\0');
+    const Case cases[] = {
+        {TYPE_CHAR, ST_OK, std::string(1, '\0'), 1},
+        {TYPE_VARCHAR, ST_OK, std::string(1, '\0'), 1},
+        {TYPE_LONGVARCHAR, ST_OK, std::string(1, '\0'), 1},
+        {TYPE_WCHAR, ST_OK, zeroUnit, 2},
+        {TYPE_WVARCHAR, ST_OK, zeroUnit, 2},
+        {TYPE_LONGWVARCHAR, ST_OK, zeroUnit, 2},
+        {TYPE_BINARY, ST_OK, nothing, 0},
+        {TYPE_VARBINARY, ST_OK, nothing, 0},
+        {TYPE_LONGVARBINARY, ST_OK, nothing, 0},
+        {TYPE_BOOLEAN, ST_SYNTAX, nothing, 0},
+        {TYPE_TINYINT, ST_SYNTAX, nothing, 0},
+        {TYPE_SMALLINT, ST_SYNTAX, nothing, 0},
+        {TYPE_INTEGER, ST_SYNTAX, nothing, 0},
+        {TYPE_BIGINT, ST_SYNTAX, nothing, 0},
+        {TYPE_REAL, ST_SYNTAX, nothing, 0},
+        {TYPE_FLOAT, ST_SYNTAX, nothing, 0},
+        {TYPE_DOUBLE, ST_SYNTAX, nothing, 0},
+        {TYPE_DATE, ST_SYNTAX, nothing, 0},
+        {TYPE_TIME, ST_SYNTAX, nothing, 0},
+        {TYPE_TIMESTAMP, ST_SYNTAX, nothing, 0},
+    };
+    for (int32_t source : {TYPE_WCHAR, TYPE_WVARCHAR, TYPE_LONGWVARCHAR}) {
+        ValueRecord src = testutil::pointerRecord(source, nullptr, 0);
+        for (const Case &c : cases) {
+            SCOPED_TRACE("source " + std::to_string(source) + ", target " + std::to_string(c.target));
+            bool empty = source != TYPE_LONGWVARCHAR;
+            int32_t status = empty ? c.status : ST_BAD_ARG;
+            bool success = status == ST_OK || status == ST_TRUNCATED;
+            {
+                GuardedBuffer buffer(16);
+                uint32_t length = 0xDEAD;
+                int32_t offset = 0;
+                EXPECT_EQ(sb_zdbcConvert(&src, c.target, buffer.data(), 16, &length, &offset, DATEFMT_YMD,
+                                         '-', nullptr),
+                          status);
+                EXPECT_EQ(offset, 0);
+                EXPECT_EQ(length, success ? c.outLen : 0xDEADu);
+                EXPECT_EQ(buffer.bytes(c.bytes.size()),
+                          success ? c.bytes : std::string(c.bytes.size(), '\xEE'));
+                EXPECT_TRUE(buffer.guardIntact());
+            }
+            GuardedBuffer buffer(16);
+            ValueRecord dst{};
+            testutil::storePointer(dst, buffer.data());  // a fixed-size target overwrites it
+            EXPECT_EQ(sb_zsqlConvert(&dst, &src, c.target, 16, DATEFMT_YMD, '-', nullptr), status);
+            if (success) {
+                EXPECT_EQ(dst.type, c.target);
+                EXPECT_EQ(dst.length, c.outLen);
+                EXPECT_EQ(buffer.bytes(c.bytes.size()), c.bytes);
+            }
+        }
+    }
+}
+
 }  // namespace
