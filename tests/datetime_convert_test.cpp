@@ -545,12 +545,20 @@ TEST_F(DatetimeNow, PackedYearBoundsThroughTheClock) {
         {lastDay + 86400, ST_BAD_ARG, 0},
         {lastDay + 2 * 86400, ST_BAD_ARG, 0},
     };
+    // Windows breaks local time down only from 1970 to 3000: there every one
+    // of these moments is refused, never given a wrapped date.
+#if defined(_WIN32)
+    constexpr bool kEveryYear = false;
+#else
+    constexpr bool kEveryYear = true;
+#endif
     for (const Case &c : cases) {
         SCOPED_TRACE(c.now);
         unsigned char dst[12];
         uint32_t outLen = 0;
-        ASSERT_EQ(convertAt(c.now, time, dst, &outLen), c.status);
-        if (c.status != ST_OK) {
+        const int32_t status = kEveryYear ? c.status : ST_BAD_ARG;
+        ASSERT_EQ(convertAt(c.now, time, dst, &outLen), status);
+        if (status != ST_OK) {
             EXPECT_EQ(outLen, kUnset);
             EXPECT_EQ(std::string(reinterpret_cast<char *>(dst), sizeof dst),
                       std::string(sizeof dst, '\xEE'));
