@@ -4,7 +4,9 @@
 # an AddressSanitizer + UndefinedBehaviorSanitizer build (whose number paths
 # use the portable 64x64->128-bit multiply that 32-bit targets use), and runs
 # every test in both; then
-# installs it into a temporary prefix and builds C programs against it.
+# installs it into a temporary prefix and builds C programs against it; then
+# the release checks (scripts/release_check.sh: ABI, the same library from
+# other folders, manuals, docs, the packages and their hardening).
 # ZLV_JOBS limits the parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,3 +25,4 @@ build() {  # build DIR [cmake options...]
 build build/release -DCMAKE_BUILD_TYPE=Release -DZLV_BUILD_TESTS=ON
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DZLV_BUILD_TESTS=ON -DZLV_SANITIZE=address,undefined -DZLV_PORTABLE_MULTIPLY=ON
 tests/install/check_install.sh build/install-check
+scripts/release_check.sh
