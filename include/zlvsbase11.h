@@ -56,9 +56,19 @@
 /** @} */
 
 /** @cond INTERNAL */
+/* SB_API marks the nine exported functions: exported from the DLL and
+ * imported by its users on Windows, the only default-visibility symbols of
+ * the shared library elsewhere, nothing when linking the static library
+ * (define ZLVSBASE11_STATIC). */
 #if defined(ZLVSBASE11_STATIC)
 #define SB_API
-#elif defined(ZLVSBASE11_BUILDING)
+#elif defined(_WIN32) || defined(__CYGWIN__)
+#if defined(ZLVSBASE11_BUILDING)
+#define SB_API __declspec(dllexport)
+#else
+#define SB_API __declspec(dllimport)
+#endif
+#elif defined(ZLVSBASE11_BUILDING) && (defined(__GNUC__) || defined(__clang__))
 #define SB_API __attribute__((visibility("default")))
 #else
 #define SB_API
@@ -392,9 +402,10 @@ SB_API int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetType, 
  *
  * The whole texts "nan", "+inf", "inf" and "-inf" (in any case, nothing
  * around them) give the NaN with bits 0x7FFFFFFFFFFFFFFF and the infinities;
- * any other text is read as the C library's atof reads it in the C locale
- * (leading white space, trailing text, hexadecimal, "infinity", "nan(...)"),
- * with "." as the decimal point whatever the process locale.
+ * any other text is read as glibc's atof reads it in the C locale (leading
+ * white space, trailing text, hexadecimal, "infinity", "nan(...)" with its
+ * payload), with "." as the decimal point whatever the process locale and
+ * the same bits on every platform, whatever its C library.
  *
  * @param text  the text, zero-terminated.
  * @return the number read.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks the sources' format, builds the library twice, a release build and
-# an AddressSanitizer + UndefinedBehaviorSanitizer build, and runs every test
-# in both; then
+# an AddressSanitizer + UndefinedBehaviorSanitizer build (whose number paths
+# use the portable 64x64->128-bit multiply that 32-bit targets use), and runs
+# every test in both; then
 # installs it into a temporary prefix and builds C programs against it; then
 # the release checks (scripts/release_check.sh: ABI, the same library from
 # other folders, manuals, docs, the packages and their hardening).
@@ -23,6 +24,6 @@ build() {  # build DIR [cmake options...]
 }
 
 build build/release -DCMAKE_BUILD_TYPE=Release -DZLV_BUILD_TESTS=ON
-build build/asan -DCMAKE_BUILD_TYPE=Debug -DZLV_BUILD_TESTS=ON -DZLV_SANITIZE=address,undefined
+build build/asan -DCMAKE_BUILD_TYPE=Debug -DZLV_BUILD_TESTS=ON -DZLV_SANITIZE=address,undefined -DZLV_PORTABLE_MULTIPLY=ON
 tests/install/check_install.sh build/install-check
 scripts/release_check.sh

@@ -133,7 +133,7 @@ TEST(ZdbcConvert, IntegerOfLengthZeroToBinaryTakesItsFixedLength) {
     ASSERT_EQ(sb_zdbcConvert(&src, TYPE_BINARY, buffer.data(), 100, &length, nullptr, 2, '-', nullptr),
               ST_OK);
     EXPECT_EQ(length, 4u);
-    EXPECT_EQ(buffer.bytes(5), std::string("\x01\x02\x03\x04\xEE", 5));
+    EXPECT_EQ(buffer.bytes(5), testutil::nativeBytes(int32_t{0x04030201}) + "\xEE");
 }
 
 TEST(ZdbcConvert, FailuresLeaveLengthAndOffsetAlone) {

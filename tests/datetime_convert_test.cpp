@@ -8,11 +8,14 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "core/handlers.h"
 #include "platform/platform.h"
 #include "support/buffers.h"
+#include "support/c_library.h"
 #include "support/routes.h"
 #include "support/test_platform.h"
 
@@ -107,11 +110,7 @@ std::string held(const std::string &text, uint32_t cap) {
     std::string bytes(cap, '\xEE');
     return bytes.replace(0, text.size(), text);
 }
-std::string heldWide(const std::string &text, uint32_t cap) {
-    std::string bytes;
-    for (char c : text) bytes += {c, '\0'};
-    return held(bytes, cap);
-}
+std::string heldWide(const std::string &text, uint32_t cap) { return held(testutil::wideBytes(text), cap); }
 std::string z(const char *text) { return std::string(text) + '\0'; }
 
 struct TextCase {
@@ -435,14 +434,14 @@ protected:
         const char *tz = std::getenv("TZ");
         hadZone_ = tz != nullptr;
         if (hadZone_) savedZone_ = tz;
-        setenv("TZ", "EST5", 1);
+        testutil::setEnvironment("TZ", "EST5");
         tzset();
     }
     void TearDown() override {
         if (hadZone_)
-            setenv("TZ", savedZone_.c_str(), 1);
+            testutil::setEnvironment("TZ", savedZone_.c_str());
         else
-            unsetenv("TZ");
+            testutil::unsetEnvironment("TZ");
         tzset();
         testplat::useRealClock();
     }
@@ -487,6 +486,28 @@ TEST_F(DatetimeNow, DateHalfChangesAtLocalMidnight) {
         EXPECT_EQ(halves[0], c.date) << c.now;
         EXPECT_EQ(halves[1], time) << c.now;
         EXPECT_EQ(dst[8], 0xEE);
+    }
+}
+
+// Time is 64 bits wide on every target: the clock past 2038 gives its own
+// date, never one wrapped back to 1901 by a 32-bit time_t.
+TEST_F(DatetimeNow, DatesPast2038) {
+    struct Case {
+        int64_t now;
+        uint32_t date;
+    };
+    const Case cases[] = {
+        {int64_t{INT32_MAX} + 1, packDate(2038, 1, 18)},       // 2038-01-19 03:14:08 UTC
+        {4102444800 + 5 * 3600, packDate(2100, 1, 1)},         // local midnight
+        {32503680000 + 5 * 3600 - 1, packDate(2999, 12, 31)},  // the last second of 2999
+    };
+    for (const Case &c : cases) {
+        unsigned char dst[12];
+        uint32_t outLen = 0;
+        ASSERT_EQ(convertAt(c.now, 0, dst, &outLen), ST_OK) << c.now;
+        uint32_t date;
+        std::memcpy(&date, dst, 4);
+        EXPECT_EQ(date, c.date) << c.now;
     }
 }
 
@@ -559,6 +580,68 @@ TEST_F(DatetimeNow, PackedYearBoundsThroughTheClock) {
         EXPECT_EQ(halves[0], c.date);
         EXPECT_EQ(halves[1], time);
     }
+}
+
+// Local time by whole 400-year cycles (the path for moments a C library
+// cannot break down itself) gives what the C library gives wherever the
+// latter can answer: at the ends of years and of the C library's own range,
+// across every era the packed date holds, in a zone of a fixed offset and,
+// in one with summer time by a weekday rule, at its changes, in the years
+// where every C library keeps that rule (glibc applies 1970's change dates
+// to the years before 1970 and overflows its arithmetic for them past the
+// year 5,800,000; Windows follows the older rules of this zone before 2007).
+TEST_F(DatetimeNow, LocalTimeByCyclesAgreesWithTheCLibrary) {
+    std::vector<int64_t> moments;
+    for (int64_t year : {1, 2, 399, 400, 401, 1600, 1969, 1970, 2024, 2038, 2369, 2370, 2769, 2770, 2999,
+                         3000, 3001, 100000, 8388607}) {
+        const int64_t days[] = {daysFromCivil(year, 1, 1),  daysFromCivil(year, 3, 8),
+                                daysFromCivil(year, 3, 14), daysFromCivil(year, 11, 1),
+                                daysFromCivil(year, 11, 7), daysFromCivil(year, 12, 31)};
+        for (int64_t day : days)
+            for (int64_t second : {0, 5 * 3600 - 1, 5 * 3600, 6 * 3600, 7 * 3600 - 1, 86399})
+                moments.push_back(day * 86400 + second);
+    }
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    const int64_t span = (daysFromCivil(8388608, 1, 1) - daysFromCivil(1, 1, 1)) * 86400;
+    for (int i = 0; i < 2000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        moments.push_back(daysFromCivil(1, 1, 1) * 86400 + static_cast<int64_t>(state >> 1) % span);
+    }
+    auto compare = [&](const char *zone, int64_t from, int64_t until) {
+        SCOPED_TRACE(zone);
+        testutil::setEnvironment("TZ", zone);
+        tzset();
+        int compared = 0;
+        for (int64_t moment : moments) {
+            if (moment < from || moment >= until) continue;
+            SCOPED_TRACE(moment);
+            const std::time_t t = moment;
+            std::tm expected{};
+#if defined(_WIN32)
+            if (localtime_s(&expected, &t) != 0) continue;
+#else
+            if (!localtime_r(&t, &expected)) continue;
+#endif
+            std::tm got{};
+            ASSERT_TRUE(localTimeByCycles(moment, &got));
+            EXPECT_EQ(got.tm_year, expected.tm_year);
+            EXPECT_EQ(got.tm_mon, expected.tm_mon);
+            EXPECT_EQ(got.tm_mday, expected.tm_mday);
+            EXPECT_EQ(got.tm_hour, expected.tm_hour);
+            EXPECT_EQ(got.tm_min, expected.tm_min);
+            EXPECT_EQ(got.tm_sec, expected.tm_sec);
+            EXPECT_EQ(got.tm_isdst, expected.tm_isdst);
+            ++compared;
+        }
+        EXPECT_GT(compared, 100);
+    };
+    compare("EST5", INT64_MIN, INT64_MAX);
+    compare("EST5EDT,M3.2.0,M11.1.0", daysFromCivil(2007, 1, 1) * 86400,
+            daysFromCivil(5000000, 1, 1) * 86400);
+    // A year beyond an int is refused, never wrapped.
+    std::tm out{};
+    EXPECT_FALSE(localTimeByCycles(INT64_MAX, &out));
+    EXPECT_FALSE(localTimeByCycles(INT64_MIN, &out));
 }
 
 TEST_F(DatetimeNow, ThroughSqlConvert) {

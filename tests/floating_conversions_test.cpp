@@ -13,6 +13,7 @@
 
 #include "convert/number_format.h"
 #include "number_cases.h"
+#include "support/c_library.h"
 #include "support/test_platform.h"
 
 using namespace zlv;
@@ -274,8 +275,7 @@ TEST(FloatingFrontEnds, TruncatedTextMarksTheRecord) {
 class FloatingCommaLocale : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
-            GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/deps.sh makes it)";
+        if (!testutil::enterCommaLocale()) GTEST_SKIP() << testutil::kNoCommaLocale;
         char probe[8];
         std::snprintf(probe, sizeof probe, "%.1f", 1.5);
         if (std::string(probe) != "1,5") GTEST_SKIP() << "de_DE.UTF-8 does not use a decimal comma here";

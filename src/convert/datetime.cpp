@@ -208,7 +208,7 @@ int32_t timeToTimestamp(ConvContext *ctx) {
     PackedSource source = timeSource(ctx);
     if (source.status != ST_OK) return source.status;
     std::tm now{};
-    plat_localTime(plat_currentTime(), &now);
+    if (!plat_localTime(plat_currentTime(), &now)) return ST_BAD_ARG;
     int64_t year = static_cast<int64_t>(now.tm_year) + 1900;
     if (year < INT32_MIN || year > INT32_MAX) return ST_BAD_ARG;
     DateRecord today;

@@ -16,12 +16,12 @@
 #include <cstring>
 
 #include "convert/text_output.h"
+#include "core/portable.h"
 #include "zlvsbase11.h"
 
 namespace zlv {
 namespace {
 
-using u128 = unsigned __int128;
 
 // ---- Powers of ten ----------------------------------------------------------
 //
@@ -75,18 +75,21 @@ constexpr void normalize(Wide &v, int &exp2) {
 constexpr void multiplyByTen(Wide &v) {
     uint64_t carry = 0;
     for (auto &limb : v.w) {
-        u128 product = static_cast<u128>(limb) * 10 + carry;
-        limb = static_cast<uint64_t>(product);
-        carry = static_cast<uint64_t>(product >> 64);
+        const Product128 product = multiplyFull64(limb, 10);
+        limb = product.lo + carry;
+        carry = product.hi + (limb < carry);
     }
 }
 
 constexpr void divideByTen(Wide &v) {
+    // Long division in 32-bit digits: the remainder (below 10) and the next
+    // digit always fit 64 bits.
     uint64_t remainder = 0;
     for (int i = 4; i >= 0; --i) {
-        u128 part = (static_cast<u128>(remainder) << 64) | v.w[i];
-        v.w[i] = static_cast<uint64_t>(part / 10);
-        remainder = static_cast<uint64_t>(part % 10);
+        const uint64_t high = remainder << 32 | v.w[i] >> 32;
+        const uint64_t low = (high % 10) << 32 | (v.w[i] & 0xFFFFFFFF);
+        v.w[i] = (high / 10) << 32 | low / 10;
+        remainder = low % 10;
     }
 }
 
@@ -165,10 +168,10 @@ bool roundFast(double x, Rounded *out) {
         const PowerOfTen &p = power(q);
         int r = -(e + p.exp2) - 128;  // y's binary point lies r bits into hi
         if (r < 1 || r > 63) return false;
-        u128 low = static_cast<u128>(m) * p.lo;
-        u128 high = static_cast<u128>(m) * p.hi;
-        uint64_t mid = static_cast<uint64_t>(low >> 64) + static_cast<uint64_t>(high);
-        uint64_t top = static_cast<uint64_t>(high >> 64) + (mid < static_cast<uint64_t>(high));
+        const Product128 low = multiplyFull64(m, p.lo);
+        const Product128 high = multiplyFull64(m, p.hi);
+        uint64_t mid = low.hi + high.lo;
+        uint64_t top = high.hi + (mid < high.lo);
         uint64_t whole = top >> r;
         uint64_t fraction = (top << (64 - r)) | (mid >> r);
         if (whole >= kHigh) {  // the exponent is one more than guessed

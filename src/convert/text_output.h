@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/portable.h"
+
 namespace zlv {
 
 // ---- Digits -----------------------------------------------------------------
@@ -59,7 +61,7 @@ inline void writeEight(char *at, uint32_t v) {
 
 // Writes the decimal digits of u, without leading zeros, ending just before
 // end: blocks of eight, then of four, two and one.
-[[gnu::always_inline]] inline void writeDigits(char *end, uint64_t u) {
+ZLV_ALWAYS_INLINE void writeDigits(char *end, uint64_t u) {
     while (u >= 100000000) {
         uint64_t high = u / 100000000;
         end -= 8;

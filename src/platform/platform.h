@@ -55,10 +55,18 @@ char *plat_wideToNarrowDup(const char16_t *text, int32_t flag);
 size_t wideLength(const char16_t *text);
 
 // ---- Clock ----------------------------------------------------------------
-// Seconds since 1970-01-01 00:00:00 UTC.
+// Seconds since 1970-01-01 00:00:00 UTC, 64 bits on every target.
 int64_t plat_currentTime();
-// Local broken-down time of a calendar time (thread-safe).
-void plat_localTime(int64_t calendarTime, std::tm *out);
+// Local broken-down time of a calendar time (thread-safe). Every year that
+// fits an int is broken down on every target: a moment the C library
+// refuses (Windows takes only 1970 to 3000) goes through
+// localTimeByCycles. False, with *out all zeros, when the year does not fit
+// an int. time_t has 64 bits on every target, so no time wraps into a wrong
+// date.
+bool plat_localTime(int64_t calendarTime, std::tm *out);
+// The same, by moving the moment whole 400-year cycles into years the C
+// library breaks down everywhere and moving its year back.
+bool localTimeByCycles(int64_t calendarTime, std::tm *out);
 
 // ---- Date and time packing ------------------------------------------------
 // PackedDate: bits 31..9 year, 8..5 month, 4..0 day.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Plain decimal number text: the number grammar, its scanner, and a fast
 // path for the shapes numbers usually take.
+#include "core/portable.h"
 #include "scan/number_text.h"
 #include "scan/scan_loop.h"
 
@@ -92,7 +93,7 @@ inline uint16_t countDigit(uint16_t count) {
 static_assert(kExponentCap > kMaxExponent && kExponentCap > -kMinExponent);
 
 // The table walk, out of line: the fast path takes the usual texts.
-[[gnu::noinline]] void scanByTable(const char *text, NumberShape &n) {
+ZLV_NOINLINE void scanByTable(const char *text, NumberShape &n) {
     scanning::walk<kNumberStates>(kNumberDense, text, [&n](int action, unsigned char c) {
         switch (action) {
             case NA_NEGATIVE:
