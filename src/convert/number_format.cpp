@@ -22,7 +22,6 @@
 namespace zlv {
 namespace {
 
-
 // ---- Powers of ten ----------------------------------------------------------
 //
 // Entry q - kMinPower holds 10^q as hi * 2^64 + lo times 2^exp2, with the
