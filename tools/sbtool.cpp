@@ -553,7 +553,8 @@ int runNative(const Arguments &args) {
     if (status == ST_OK) {
         printLine("length", std::to_string(length));
         printLine("native", quoteNarrow(out, shown));
-        if (args.has("hex")) printLine("bytes", hexBytes(out, std::min<uint64_t>(length + 1, cap)));
+        if (args.has("hex"))
+            printLine("bytes", hexBytes(out, static_cast<size_t>(std::min<uint64_t>(length + 1, cap))));
     } else {
         printLine("so far", quoteNarrow(out, shown) + " (what was produced before the failure)");
         if (args.has("hex")) printLine("bytes", hexBytes(out, shown));
