@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
-/*
- * zlvsbase11 — SQL base functions of the engine: value conversion, text
- * reading and writing, and the rewriting of client escape clauses into
+/**
+ * @file zlvsbase11.h
+ * @brief zlvsbase11 — SQL base functions of the engine: value conversion,
+ * text reading and writing, and the rewriting of client escape clauses into
  * native SQL.
  *
  * The library keeps no state of its own. Every function works on its
@@ -38,6 +39,23 @@
 #include <uchar.h>
 #endif
 
+/**
+ * @name Version
+ * The version of this header, which is the version of the library it comes
+ * with. The library exports no function that answers its version: a program
+ * that needs one at run time keeps what it was compiled with.
+ * @{
+ */
+#define ZLVSBASE11_VERSION_MAJOR 1 /**< raised for a change that breaks the ABI; the soname's number */
+#define ZLVSBASE11_VERSION_MINOR 0 /**< raised for a compatible addition */
+#define ZLVSBASE11_VERSION_PATCH 0 /**< raised for a release that only fixes */
+/** The version as one number, major × 10000 + minor × 100 + patch, for
+ * tests in the preprocessor such as ZLVSBASE11_VERSION_NUMBER >= 10100. */
+#define ZLVSBASE11_VERSION_NUMBER 10000
+#define ZLVSBASE11_VERSION_STRING "1.0.0" /**< the version as text, "major.minor.patch" */
+/** @} */
+
+/** @cond INTERNAL */
 #if defined(ZLVSBASE11_STATIC)
 #define SB_API
 #elif defined(ZLVSBASE11_BUILDING)
@@ -45,128 +63,144 @@
 #else
 #define SB_API
 #endif
+/** @endcond */
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* ------------------------------------------------------------------------
- * Type codes. A code outside this list has no class and converts to and
- * from nothing; codes 15, 19, 23, 24, 25 and 26 are reserved (no conversion
- * takes them; sb_zsqlTypeLength answers 0, 16, 0, 0, 2 and 2 for them).
- * ------------------------------------------------------------------------ */
-#define TYPE_CHAR 1
-#define TYPE_VARCHAR 2
-#define TYPE_WCHAR 3
-#define TYPE_WVARCHAR 4
-#define TYPE_BINARY 5
-#define TYPE_VARBINARY 6
-#define TYPE_BOOLEAN 7
-#define TYPE_TINYINT 8
-#define TYPE_SMALLINT 9
-#define TYPE_INTEGER 10
-#define TYPE_BIGINT 11
-#define TYPE_REAL 12
-#define TYPE_FLOAT 13
-#define TYPE_DOUBLE 14
-#define TYPE_DATE 16
-#define TYPE_TIME 17
-#define TYPE_TIMESTAMP 18
-#define TYPE_LONGVARCHAR 20
-#define TYPE_LONGWVARCHAR 21
-#define TYPE_LONGVARBINARY 22
+/**
+ * @name Type codes
+ * A code outside this list has no class and converts to and from nothing;
+ * codes 15, 19, 23, 24, 25 and 26 are reserved (no conversion takes them;
+ * sb_zsqlTypeLength answers 0, 16, 0, 0, 2 and 2 for them).
+ * @{
+ */
+#define TYPE_CHAR 1           /**< narrow text */
+#define TYPE_VARCHAR 2        /**< narrow text */
+#define TYPE_WCHAR 3          /**< wide text */
+#define TYPE_WVARCHAR 4       /**< wide text */
+#define TYPE_BINARY 5         /**< bytes */
+#define TYPE_VARBINARY 6      /**< bytes */
+#define TYPE_BOOLEAN 7        /**< one byte, 0 or 1 */
+#define TYPE_TINYINT 8        /**< signed 8-bit integer */
+#define TYPE_SMALLINT 9       /**< signed 16-bit integer */
+#define TYPE_INTEGER 10       /**< signed 32-bit integer */
+#define TYPE_BIGINT 11        /**< signed 64-bit integer */
+#define TYPE_REAL 12          /**< IEEE 754 single precision */
+#define TYPE_FLOAT 13         /**< IEEE 754 double precision */
+#define TYPE_DOUBLE 14        /**< IEEE 754 double precision */
+#define TYPE_DATE 16          /**< a packed date, or a DateRecord */
+#define TYPE_TIME 17          /**< a packed time, or a TimeRecord */
+#define TYPE_TIMESTAMP 18     /**< a packed timestamp, or a TimestampRecord */
+#define TYPE_LONGVARCHAR 20   /**< long narrow text */
+#define TYPE_LONGWVARCHAR 21  /**< long wide text */
+#define TYPE_LONGVARBINARY 22 /**< long binary value */
+/** @} */
 
-/* ------------------------------------------------------------------------
- * Status codes. Only ST_OK and ST_TRUNCATED are successes; on any other
- * status a conversion writes nothing back (the destination record's fields,
- * or the caller's length and offset, keep their values), although bytes at
- * the destination itself may have been partly written.
+/**
+ * @name Status codes
+ * Only ST_OK and ST_TRUNCATED are successes; on any other status a
+ * conversion writes nothing back (the destination record's fields, or the
+ * caller's length and offset, keep their values), although bytes at the
+ * destination itself may have been partly written.
  *
  * ST_TRUNCATED is a success that delivered less than the whole value: more
  * of a long value remains to be read, fraction digits were dropped, more
  * digits were given than a floating target keeps, or a binary target or a
  * formatted value was cut. ST_RIGHT_TRUNC is a failure: a fixed-size value
  * met too small a room, or text too small a text destination.
- * ------------------------------------------------------------------------ */
-#define ST_OK 0            /* success */
-#define ST_TRUNCATED 1     /* success, but less than the whole value */
-#define ST_NO_DATA (-1)    /* piecewise read past the last piece */
-#define ST_BAD_DATETIME 15 /* date or time outside calendar/clock ranges */
-#define ST_NO_MEMORY 18    /* a temporary buffer could not be allocated */
-#define ST_BAD_HEX 20      /* odd length or non-hex digit for a binary */
-#define ST_SYNTAX 21       /* text outside the date, time or number grammar */
-#define ST_BAD_ARG 28      /* missing record or buffer, bad date format code */
-#define ST_RANGE 54        /* number outside the target's range */
-#define ST_RIGHT_TRUNC 55  /* result does not fit its destination */
-#define ST_NO_CONV 63      /* the two types have no conversion */
-#define ST_BAD_ESCAPE 68   /* malformed escape clause in statement text */
+ * @{
+ */
+#define ST_OK 0            /**< success */
+#define ST_TRUNCATED 1     /**< success, but less than the whole value */
+#define ST_NO_DATA (-1)    /**< piecewise read past the last piece */
+#define ST_BAD_DATETIME 15 /**< date or time outside calendar/clock ranges */
+#define ST_NO_MEMORY 18    /**< a temporary buffer could not be allocated */
+#define ST_BAD_HEX 20      /**< odd length or non-hex digit for a binary */
+#define ST_SYNTAX 21       /**< text outside the date, time or number grammar */
+#define ST_BAD_ARG 28      /**< missing record or buffer, bad date format code */
+#define ST_RANGE 54        /**< number outside the target's range */
+#define ST_RIGHT_TRUNC 55  /**< result does not fit its destination */
+#define ST_NO_CONV 63      /**< the two types have no conversion */
+#define ST_BAD_ESCAPE 68   /**< malformed escape clause in statement text */
+/** @} */
 
-/* Date field orders for dates and timestamps written as text. Any other
- * code makes such a conversion fail with ST_BAD_ARG. */
-#define DATEFMT_MDY 1
-#define DATEFMT_YMD 2
-#define DATEFMT_DMY 3
+/**
+ * @name Date field orders
+ * For dates and timestamps written as text. Any other code makes such a
+ * conversion fail with ST_BAD_ARG.
+ * @{
+ */
+#define DATEFMT_MDY 1 /**< month, day, year */
+#define DATEFMT_YMD 2 /**< year, month, day */
+#define DATEFMT_DMY 3 /**< day, month, year */
+/** @} */
 
-/*
- * A typed value as the engine hands it over.
- *
- * type       the type code.
- * length     the value's length in bytes, or 0 for the type's fixed length
- *            (sb_zsqlTypeLength; note that it is 16 for the three long
- *            types, so a long value of length 0 is read as 16 bytes). The
- *            length of a text source counts its terminator: one byte for
- *            narrow text, two for wide text. A value kept in data itself is
- *            at most 16 bytes long: a longer length gives ST_BAD_ARG.
- *            An empty text or binary value (length 0 of a type whose fixed
- *            length is 0) may come without a pointer.
- * truncated  1 when the conversion that produced the record reported
- *            ST_TRUNCATED, else 0. Written only by sb_zsqlConvert.
- * data       for text and binary types a pointer (stored with memcpy, as the
- *            field is not pointer-aligned) to bytes the caller owns; for
- *            every other type the value itself. Dates, times and timestamps
- *            lie packed, or unpacked (DateRecord, TimeRecord,
- *            TimestampRecord) when length is 8 (16 for a timestamp).
+/**
+ * @brief A typed value as the engine hands it over.
  *
  * The record is 28 bytes with data at offset 12, so a pointer or a value in
  * data is read and written with memcpy, never through a cast pointer.
  */
 typedef struct ValueRecord {
+    /** The type code. */
     int32_t type;
+    /** The value's length in bytes, or 0 for the type's fixed length
+     * (sb_zsqlTypeLength; note that it is 16 for the three long types, so a
+     * long value of length 0 is read as 16 bytes). The length of a text
+     * source counts its terminator: one byte for narrow text, two for wide
+     * text. A value kept in data itself is at most 16 bytes long: a longer
+     * length gives ST_BAD_ARG. An empty text or binary value (length 0 of a
+     * type whose fixed length is 0) may come without a pointer. */
     uint32_t length;
+    /** 1 when the conversion that produced the record reported
+     * ST_TRUNCATED, else 0. Written only by sb_zsqlConvert. */
     int32_t truncated;
+    /** For text and binary types a pointer (stored with memcpy, as the field
+     * is not pointer-aligned) to bytes the caller owns; for every other type
+     * the value itself. Dates, times and timestamps lie packed (see
+     * @ref packed_forms), or unpacked (DateRecord, TimeRecord,
+     * TimestampRecord) when length is 8 (16 for a timestamp). */
     unsigned char data[16];
 } ValueRecord;
 
+/** @brief An unpacked date. */
 typedef struct DateRecord {
-    int32_t year;   /* 1 and up */
-    uint16_t month; /* 1 to 12 */
-    uint16_t day;   /* 1 to 31; not checked against the month */
+    int32_t year;   /**< 1 and up */
+    uint16_t month; /**< 1 to 12 */
+    uint16_t day;   /**< 1 to 31; not checked against the month */
 } DateRecord;
 
+/** @brief An unpacked time of day. */
 typedef struct TimeRecord {
-    uint16_t hour;     /* 0 to 23 */
-    uint16_t minute;   /* 0 to 59 */
-    uint16_t second;   /* 0 to 59 */
-    uint16_t fraction; /* the fraction digits' value, unscaled (.5 is 5),
+    uint16_t hour;     /**< 0 to 23 */
+    uint16_t minute;   /**< 0 to 59 */
+    uint16_t second;   /**< 0 to 59 */
+    uint16_t fraction; /**< the fraction digits' value, unscaled (.5 is 5),
                           read modulo 65536 from text */
 } TimeRecord;
 
+/** @brief An unpacked timestamp: a date and a time of day. */
 typedef struct TimestampRecord {
-    DateRecord date;
-    TimeRecord time;
+    DateRecord date; /**< the date */
+    TimeRecord time; /**< the time of day */
 } TimestampRecord;
 
-/*
- * Packed forms, as the engine stores them in a ValueRecord of length 0. Each
- * is a uint32_t in the machine's byte order, copied into data with memcpy:
+/**
+ * @page packed_forms Packed dates and times
  *
- *   PackedDate (4 bytes)  bits 31..9 year (1 to 8388607), 8..5 month, 4..0 day
- *   PackedTime (4 bytes)  bits 31..27 hour, 26..21 minute, 20..15 second,
- *                         14..0 fraction (0 to 32767)
- *   timestamp  (8 bytes)  the PackedDate in bytes 0 to 3, then the PackedTime
+ * The packed forms, as the engine stores them in a ValueRecord of length 0.
+ * Each is a uint32_t in the machine's byte order, copied into data with
+ * memcpy:
  *
- * For example 2024-03-07 packs as 2024 << 9 | 3 << 5 | 7 = 0x000FD067, and
- * 10:20:30 with fraction 5 as 10 << 27 | 20 << 21 | 30 << 15 | 5 = 0x528F0005.
+ *     PackedDate (4 bytes)  bits 31..9 year (1 to 8388607), 8..5 month, 4..0 day
+ *     PackedTime (4 bytes)  bits 31..27 hour, 26..21 minute, 20..15 second,
+ *                           14..0 fraction (0 to 32767)
+ *     timestamp  (8 bytes)  the PackedDate in bytes 0 to 3, then the PackedTime
+ *
+ * For example 2024-03-07 packs as `2024 << 9 | 3 << 5 | 7 = 0x000FD067`, and
+ * 10:20:30 with fraction 5 as `10 << 27 | 20 << 21 | 30 << 15 | 5 = 0x528F0005`.
  *
  * Packed dates and packed times each compare as unsigned numbers in
  * chronological order. A time whose fraction exceeds 32767 has no packed
@@ -174,33 +208,46 @@ typedef struct TimestampRecord {
  * ST_BAD_DATETIME, while the unpacked targets keep every fraction.
  */
 
-/* The fixed storage length of a type in bytes: 1, 2, 4 or 8 for the
- * numbers, dates and times, 0 for char, varchar, wchar, wvarchar, binary
- * and varbinary, 16 for the three long types and code 19, 2 for codes 25 and
- * 26, and 0 for every other code. */
+/**
+ * @brief The fixed storage length of a type in bytes.
+ *
+ * @param type  a type code, any value.
+ * @return 1, 2, 4 or 8 for the numbers, dates and times, 0 for char,
+ * varchar, wchar, wvarchar, binary and varbinary, 16 for the three long
+ * types and code 19, 2 for codes 25 and 26, and 0 for every other code.
+ */
 SB_API uint16_t sb_zsqlTypeLength(int32_t type);
 
-/* The conversion code (1 to 184) from sourceType to targetType, or 0 when
- * the pair has no conversion. Note the order: target first. The code names
- * the conversion that both front ends run for the pair; types that are
- * stored alike (char, varchar and longvarchar, for one) share their codes. */
+/**
+ * @brief The conversion code from sourceType to targetType.
+ *
+ * Note the order: target first. The code names the conversion that both
+ * front ends run for the pair; types that are stored alike (char, varchar
+ * and longvarchar, for one) share their codes.
+ *
+ * @param targetType  the type code converted to.
+ * @param sourceType  the type code converted from.
+ * @return the conversion code, 1 to 184, or 0 when the pair has no
+ * conversion.
+ */
 SB_API uint8_t sb_getConvCode(int32_t targetType, int32_t sourceType);
 
-/*
+/**
  * Converts srcRecord into dstRecord as targetType (the engine's SQL layer).
  *
- * dstRecord   the destination record. For a text or binary target the
- *             caller first stores in dstRecord->data a pointer to its buffer
- *             of dstCap bytes; for every other target the value is written
- *             into dstRecord->data itself.
- * srcRecord   the source record, read only.
- * targetType  the result's type code.
- * dstCap      the room at the destination in bytes. The raw copy into a
- *             target that lies in the record gets at most its 16 data bytes
- *             whatever dstCap says.
- * dateFormat  DATEFMT_* for dates and timestamps written as text.
- * dateSep     the byte written between the fields of such a date.
- * memCtx      opaque; handed unchanged to the engine's heap. May be null.
+ * @param dstRecord   the destination record. For a text or binary target the
+ *                    caller first stores in dstRecord->data a pointer to its
+ *                    buffer of dstCap bytes; for every other target the value
+ *                    is written into dstRecord->data itself.
+ * @param srcRecord   the source record, read only.
+ * @param targetType  the result's type code.
+ * @param dstCap      the room at the destination in bytes. The raw copy into
+ *                    a target that lies in the record gets at most its 16
+ *                    data bytes whatever dstCap says.
+ * @param dateFormat  DATEFMT_* for dates and timestamps written as text.
+ * @param dateSep     the byte written between the fields of such a date.
+ * @param memCtx      opaque; handed unchanged to the engine's heap. May be
+ *                    null.
  *
  * Fixed-size targets receive their full width (up to 16 bytes) whatever
  * dstCap says, except in the raw copies (conversion code 4: a boolean or a
@@ -226,7 +273,7 @@ SB_API uint8_t sb_getConvCode(int32_t targetType, int32_t sourceType);
  * first piece only (read them with sb_zdbcConvert to get the rest). On every
  * other status the record's fields keep their values.
  *
- * Returns ST_BAD_ARG when a record is missing, when a text or binary target
+ * @return ST_BAD_ARG when a record is missing, when a text or binary target
  * has no buffer although dstCap is not 0, or when a source has no pointer
  * although its length is not 0; ST_NO_CONV when the types have no
  * conversion (sb_getConvCode answers 0); otherwise the conversion's status
@@ -236,23 +283,25 @@ SB_API uint8_t sb_getConvCode(int32_t targetType, int32_t sourceType);
 SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcRecord, int32_t targetType,
                               uint32_t dstCap, int32_t dateFormat, char dateSep, void *memCtx);
 
-/*
+/**
  * Converts srcRecord into the application buffer dst of dstCap bytes (the
  * engine's client-API layer).
  *
- * srcRecord   the source record, read only; never written.
- * targetType  the result's type code.
- * dst         the caller's buffer. It may be null only when dstCap is 0 and
- *             the target is text or binary (nothing is then written);
- *             otherwise a null dst gives ST_BAD_ARG.
- * dstCap      its size in bytes.
- * lengthOut   optional; receives the result length in bytes.
- * offsetInOut optional; in: where a piecewise read goes on (a negative value,
- *             or no pointer, reads from the start); out: where the next piece
- *             begins. The offset is the library's own bookkeeping: pass back
- *             unchanged what the previous call returned, and start a new read
- *             at 0.
- * dateFormat, dateSep, memCtx  as for sb_zsqlConvert.
+ * @param srcRecord    the source record, read only; never written.
+ * @param targetType   the result's type code.
+ * @param dst          the caller's buffer. It may be null only when dstCap is
+ *                     0 and the target is text or binary (nothing is then
+ *                     written); otherwise a null dst gives ST_BAD_ARG.
+ * @param dstCap       its size in bytes.
+ * @param lengthOut    optional; receives the result length in bytes.
+ * @param offsetInOut  optional; in: where a piecewise read goes on (a
+ *                     negative value, or no pointer, reads from the start);
+ *                     out: where the next piece begins. The offset is the
+ *                     library's own bookkeeping: pass back unchanged what the
+ *                     previous call returned, and start a new read at 0.
+ * @param dateFormat   as for sb_zsqlConvert.
+ * @param dateSep      as for sb_zsqlConvert.
+ * @param memCtx       as for sb_zsqlConvert.
  *
  * Long text and binary values are read piece by piece: ST_TRUNCATED says more
  * remains, ST_OK that this piece was the last, and a further call returns
@@ -323,49 +372,71 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  * once per call; ST_BAD_ARG when that date has no packed form.
  *
  * On any status but ST_OK and ST_TRUNCATED neither *lengthOut nor
- * *offsetInOut is written. Returns ST_BAD_ARG when srcRecord is missing, dst
- * is missing where it is needed, or a source has no pointer although its
- * length is not 0; ST_NO_CONV when the types have no conversion; otherwise
- * the conversion's status.
+ * *offsetInOut is written.
+ *
+ * @return ST_BAD_ARG when srcRecord is missing, dst is missing where it is
+ * needed, or a source has no pointer although its length is not 0;
+ * ST_NO_CONV when the types have no conversion; otherwise the conversion's
+ * status.
  */
 SB_API int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetType, void *dst, uint32_t dstCap,
                               uint32_t *lengthOut, int32_t *offsetInOut, int32_t dateFormat, char dateSep,
                               void *memCtx);
 
-/* Reads a floating-point number from zero-terminated text. The whole texts
- * "nan", "+inf", "inf" and "-inf" (in any case, nothing around them) give
- * the NaN with bits 0x7FFFFFFFFFFFFFFF and the infinities; any other text is
- * read as the C library's atof reads it in the C locale (leading white
- * space, trailing text, hexadecimal, "infinity", "nan(...)"), with "." as
- * the decimal point whatever the process locale. */
+/**
+ * @brief Reads a floating-point number from zero-terminated text.
+ *
+ * The whole texts "nan", "+inf", "inf" and "-inf" (in any case, nothing
+ * around them) give the NaN with bits 0x7FFFFFFFFFFFFFFF and the infinities;
+ * any other text is read as the C library's atof reads it in the C locale
+ * (leading white space, trailing text, hexadecimal, "infinity", "nan(...)"),
+ * with "." as the decimal point whatever the process locale.
+ *
+ * @param text  the text, zero-terminated.
+ * @return the number read.
+ */
 SB_API double sb_ascToDouble(const char *text);
 
-/* sb_ascToDouble for zero-terminated wide text: each unit up to 0xFF reads as
- * that ISO-8859-1 character, any other unit as '?'. A text too long for the
- * stack is narrowed into a heap copy; when no copy can be had the result is
- * the not-a-number that "nan" gives (bits 0x7FFFFFFFFFFFFFFF). */
+/**
+ * @brief sb_ascToDouble for zero-terminated wide text.
+ *
+ * Each unit up to 0xFF reads as that ISO-8859-1 character, any other unit as
+ * '?'. A text too long for the stack is narrowed into a heap copy; when no
+ * copy can be had the result is the not-a-number that "nan" gives (bits
+ * 0x7FFFFFFFFFFFFFFF).
+ *
+ * @param text  the text, zero-terminated.
+ * @return the number read.
+ */
 SB_API double sb_wcsToDouble(const char16_t *text);
 
-/* ST_OK when year >= 1, month is 1 to 12 and day is 1 to 31, else
- * ST_BAD_DATETIME. */
+/**
+ * @brief Checks the fields of an unpacked date.
+ *
+ * @param date  the date to check.
+ * @return ST_OK when year >= 1, month is 1 to 12 and day is 1 to 31, else
+ * ST_BAD_DATETIME.
+ */
 SB_API int32_t sb_checkDate(const DateRecord *date);
 
-/* ST_OK when hour <= 23, minute <= 59 and second <= 59, else
- * ST_BAD_DATETIME. The fraction is not checked. */
+/**
+ * @brief Checks the fields of an unpacked time.
+ *
+ * The fraction is not checked.
+ *
+ * @param time  the time to check.
+ * @return ST_OK when hour <= 23, minute <= 59 and second <= 59, else
+ * ST_BAD_DATETIME.
+ */
 SB_API int32_t sb_checkTime(const TimeRecord *time);
 
-/*
- * Rewrites the escape clauses of a client statement into native SQL.
- *
- * text        the statement, zero-terminated.
- * buffer      receives the output, written from its start.
- * bufferSize  the size of buffer in bytes; at least 1.
- * lengthOut   optional; receives the reported length on ST_OK.
+/**
+ * @brief Rewrites the escape clauses of a client statement into native SQL.
  *
  * Braced date, time and timestamp clauses become literals marked with an at
  * sign ({d '2024-03-07'} becomes @'2024-03-07'), fn and oj clauses lose
  * their keyword, call and escape clauses keep theirs; the long form that
- * opens with --(* and a vendor and product prefix and closes with *)-- is
+ * opens with `--(*` and a vendor and product prefix and closes with `*)--` is
  * read like a braced clause. Quoted parts are copied untouched, and so is
  * everything else, a lone trailing - included.
  *
@@ -376,15 +447,19 @@ SB_API int32_t sb_checkTime(const TimeRecord *time);
  * the reported length is bufferSize - 1. Outputs of any length are handled;
  * nothing is ever written past buffer + bufferSize - 1.
  *
- * Returns
- *   ST_OK          the output is in the buffer, whole or cut.
- *   ST_BAD_ESCAPE  a malformed escape clause, or the text ends inside a
- *                  quoted part, a clause or a long-form prefix; the buffer
- *                  holds what was produced before that (as far as it fits),
- *                  without a terminator, and *lengthOut is not written.
- *   ST_BAD_ARG     text or buffer is missing, or bufferSize is 0, which
- *                  leaves no room even for the terminator; nothing is
- *                  written.
+ * @param text        the statement, zero-terminated.
+ * @param buffer      receives the output, written from its start.
+ * @param bufferSize  the size of buffer in bytes; at least 1.
+ * @param lengthOut   optional; receives the reported length on ST_OK.
+ * @retval ST_OK          the output is in the buffer, whole or cut.
+ * @retval ST_BAD_ESCAPE  a malformed escape clause, or the text ends inside
+ *                        a quoted part, a clause or a long-form prefix; the
+ *                        buffer holds what was produced before that (as far
+ *                        as it fits), without a terminator, and *lengthOut
+ *                        is not written.
+ * @retval ST_BAD_ARG     text or buffer is missing, or bufferSize is 0,
+ *                        which leaves no room even for the terminator;
+ *                        nothing is written.
  */
 SB_API int32_t sb_zdbcNative(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut);
 

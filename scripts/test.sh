@@ -3,7 +3,9 @@
 # Checks the sources' format, builds the library twice, a release build and
 # an AddressSanitizer + UndefinedBehaviorSanitizer build, and runs every test
 # in both; then
-# installs it into a temporary prefix and builds C programs against it.
+# installs it into a temporary prefix and builds C programs against it; then
+# the release checks (scripts/release_check.sh: ABI, the same library from
+# other folders, manuals, docs, the packages and their hardening).
 # ZLV_JOBS limits the parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,3 +24,4 @@ build() {  # build DIR [cmake options...]
 build build/release -DCMAKE_BUILD_TYPE=Release -DZLV_BUILD_TESTS=ON
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DZLV_BUILD_TESTS=ON -DZLV_SANITIZE=address,undefined
 tests/install/check_install.sh build/install-check
+scripts/release_check.sh

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "support/buffers.h"
+#include "support/guard_pages.h"
+#include "support/text_conversions.h"
 
 using testutil::GuardedBuffer;
 
@@ -41,7 +43,7 @@ void expectPieces(const ValueRecord &src, int32_t target, uint32_t cap, const st
     }
 }
 
-const std::string S(const char *bytes, size_t n) { return std::string(bytes, n); }
+std::string S(const char *bytes, size_t n) { return std::string(bytes, n); }
 
 TEST(CopyNarrowText, TenCharactersInFiveByteBuffers) {
     std::string text = "0123456789";
@@ -202,19 +204,22 @@ TEST(CopyFixed, ShortBinaryFillsTheLowBytesOfAWiderTarget) {
     EXPECT_EQ(value, 0x7F7F1234);
 }
 
-}  // namespace
-
-#include <sys/mman.h>
-
-namespace {
+// 0x90000000 bytes, more than a signed 32-bit offset reaches, mapped without
+// reserving memory: only the pages a test touches are ever backed.
+class LargeMapping : public testutil::UntouchedPages {
+public:
+    static constexpr size_t kSize = 0x90000000u;
+    LargeMapping() : UntouchedPages(kSize) {}
+};
 
 // A value longer than the offset can count: the read goes up to INT32_MAX
 // bytes and then says so, rather than wrapping to the start. The value's
 // pages are mapped but only the last few are ever touched.
 TEST(CopyPieces, OffsetNeverPassesItsSigned32BitRange) {
-    const size_t size = 0x90000000u;
-    void *bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (bytes == MAP_FAILED) GTEST_SKIP() << "cannot map " << size << " bytes";
+    LargeMapping map;
+    if (!map.ok()) GTEST_SKIP() << map.whyNot();
+    const size_t size = LargeMapping::kSize;
+    const unsigned char *bytes = map.bytes();
     for (int32_t type : {TYPE_LONGVARBINARY, TYPE_LONGVARCHAR}) {
         ValueRecord src = testutil::pointerRecord(type, bytes, static_cast<uint32_t>(size));
         int32_t target = type == TYPE_LONGVARBINARY ? TYPE_BINARY : TYPE_CHAR;
@@ -240,21 +245,15 @@ TEST(CopyPieces, OffsetNeverPassesItsSigned32BitRange) {
         EXPECT_EQ(sb_zdbcConvert(&binary, target, buffer.data(), 4096, &length, &offset, 2, '-', nullptr),
                   ST_RANGE);
     }
-    munmap(bytes, size);
 }
-
-}  // namespace
-
-namespace {
 
 // Text read across widths near the same limit: code 5 counts its offset in
 // characters, code 22 in bytes of the wide source.
 TEST(CopyPieces, CrossWidthTextStopsAtTheOffsetLimitToo) {
-    const size_t size = 0x90000000u;
-    void *map =
-        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (map == MAP_FAILED) GTEST_SKIP() << "cannot map " << size << " bytes";
-    auto *bytes = static_cast<unsigned char *>(map);
+    LargeMapping map;
+    if (!map.ok()) GTEST_SKIP() << map.whyNot();
+    const size_t size = LargeMapping::kSize;
+    unsigned char *bytes = map.bytes();
     const size_t narrowAt = INT32_MAX, wideAt = 2 * size_t{INT32_MAX / 2};
     std::memset(bytes + narrowAt - 200, 'x', 400);
 
@@ -279,7 +278,108 @@ TEST(CopyPieces, CrossWidthTextStopsAtTheOffsetLimitToo) {
     EXPECT_EQ(buffer[0], 'y');
     EXPECT_EQ(sb_zdbcConvert(&wide, TYPE_CHAR, buffer.data(), 64, &length, &offset, 2, '-', nullptr),
               ST_RANGE);
-    munmap(map, size);
+}
+
+using texttest::Call;
+
+// Values that must arrive byte for byte, in every piece: an exact fit, units
+// whose high byte is set, the empty wide text in a one-unit room.
+TEST(SameKindCopies, ValuesArriveWhole) {
+    const unsigned char four[4] = {0x01, 0xFE, 0x00, 0x7F};
+    const std::u16string high = {0x4E00, 0x0100, u'A'};
+    const std::u16string empty;
+    auto noData = [](uint32_t cap) {
+        return Call{ST_NO_DATA, std::string(cap, '\xEE'), texttest::kNoLength, -1};
+    };
+    struct Case {
+        const char *name;
+        ValueRecord src;
+        int32_t target;
+        uint32_t cap;
+        std::vector<Call> calls;  // each piece into exactly cap bytes
+    };
+    const Case cases[] = {
+        {"binary, an exact fit",
+         testutil::pointerRecord(TYPE_VARBINARY, four, 4),
+         TYPE_BINARY,
+         4,
+         {{ST_OK, S(reinterpret_cast<const char *>(four), 4), 4, 4}, noData(4)}},
+        {"binary, one byte short",
+         testutil::pointerRecord(TYPE_VARBINARY, four, 4),
+         TYPE_BINARY,
+         3,
+         {{ST_TRUNCATED, S(reinterpret_cast<const char *>(four), 3), 4, 3},
+          {ST_OK, S("\x7F\xEE\xEE", 3), 4, 4},
+          noData(3)}},
+        {"wide units above 0xFF, whole",
+         testutil::wideRecord(high),
+         TYPE_WCHAR,
+         8,
+         {{ST_OK, testutil::wideTextBytes(high), 8, 6}, noData(8)}},
+        {"wide units above 0xFF, a unit a piece",
+         testutil::wideRecord(high),
+         TYPE_WCHAR,
+         4,
+         {{ST_TRUNCATED, testutil::wideTextBytes(high.substr(0, 1)), 8, 2},
+          {ST_TRUNCATED, testutil::wideTextBytes(high.substr(1, 1)), 6, 4},
+          {ST_OK, testutil::wideTextBytes(high.substr(2, 1)), 4, 6},
+          noData(4)}},
+        {"the empty wide text in one unit",
+         testutil::wideRecord(empty),
+         TYPE_WCHAR,
+         2,
+         {{ST_OK, testutil::wideTextBytes(empty), 4, 2}, noData(2)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(texttest::readPieces(c.src, c.target, c.cap, c.cap, c.calls.size()), c.calls);
+    }
+}
+
+// Reads around the offset limit of INT32_MAX in values of 2 GiB and more,
+// whose pages are mapped but never touched except for a few bytes near the
+// limit (the window each case writes first).
+TEST(CopyPieces, OffsetLimitInValuesOfTwoGigabytes) {
+    LargeMapping pages;
+    if (!pages.ok()) GTEST_SKIP() << pages.whyNot();
+    const uint32_t kTwoGiB = 0x80000000u;
+    const std::u16string ys(8, u'y');
+    const std::string ysBytes = testutil::wideTextBytes(ys).substr(0, 16);
+    const char hex[] = "\xAB\xCD\xEF";
+    struct Case {
+        const char *name;
+        int32_t type;
+        uint32_t length;
+        size_t at;           // where the window goes
+        std::string window;  // the bytes written there first
+        int32_t target;
+        int32_t offset;
+        Call expected;  // into 64 bytes
+    };
+    const std::string fill(64, '\xEE');
+    auto held = [&fill](const std::string &bytes) { return bytes + fill.substr(bytes.size()); };
+    const Case cases[] = {
+        {"wide text: the last whole unit before the limit", TYPE_LONGWVARCHAR, LargeMapping::kSize,
+         INT32_MAX - 5, ysBytes, TYPE_WCHAR, INT32_MAX - 5,
+         Call{ST_TRUNCATED, held(testutil::wideTextBytes(u"yy")), LargeMapping::kSize - (INT32_MAX - 5),
+              INT32_MAX - 1}},
+        {"wide text at the limit", TYPE_LONGWVARCHAR, LargeMapping::kSize, INT32_MAX - 5, ysBytes, TYPE_WCHAR,
+         INT32_MAX - 1, Call{ST_RANGE, fill, texttest::kNoLength, -1}},
+        {"narrow text ending at 2 GiB, read as wide", TYPE_LONGVARCHAR, kTwoGiB, INT32_MAX - 6,
+         std::string("zzzzzz\0", 7), TYPE_WCHAR, INT32_MAX - 5,
+         Call{ST_OK, held(testutil::wideTextBytes(u"zzzzz")), 12, INT32_MAX}},
+        {"binary as hexadecimal text, up to the limit", TYPE_LONGVARBINARY, kTwoGiB, INT32_MAX - 2,
+         std::string(hex, 3), TYPE_CHAR, INT32_MAX - 2,
+         Call{ST_TRUNCATED, held(S("0xABCD\0", 7)), 8, INT32_MAX}},
+        {"binary as hexadecimal text at the limit", TYPE_LONGVARBINARY, kTwoGiB, INT32_MAX - 2,
+         std::string(hex, 3), TYPE_CHAR, INT32_MAX, Call{ST_RANGE, fill, texttest::kNoLength, -1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memcpy(pages.bytes() + c.at, c.window.data(), c.window.size());
+        ValueRecord src = testutil::pointerRecord(c.type, pages.bytes(), c.length);
+        EXPECT_EQ(texttest::convertInto(src, c.target, 64, 64, c.offset), c.expected);
+    }
 }
 
 }  // namespace

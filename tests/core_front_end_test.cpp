@@ -184,7 +184,6 @@ TEST(StoreWideText, FitsCutsAndWritesNothingIntoOneByte) {
         }
     }
 }
-
 }  // namespace
 
 namespace {
@@ -213,6 +212,69 @@ TEST(FrontEnds, AnEmptyValueNeedsNoPointer) {
     src.length = 3;  // bytes claimed but none given
     EXPECT_EQ(sb_zdbcConvert(&src, TYPE_BINARY, buffer.data(), 8, &length, nullptr, 2, '-', nullptr),
               ST_BAD_ARG);
+}
+}  // namespace
+
+namespace {
+
+bool isPointerType(int32_t type) {
+    return (type >= TYPE_CHAR && type <= TYPE_VARBINARY) ||
+           (type >= TYPE_LONGVARCHAR && type <= TYPE_LONGVARBINARY);
+}
+
+// Every type code from -1 to 28, known or not, as source and as target,
+// through both front ends: a pair the matrix has no conversion for gives
+// ST_NO_CONV and touches nothing; every other pair reaches its handler.
+// Run under the sanitizer build, no lookup may fall outside the tables.
+TEST(FrontEnds, EveryTypeCodePairFromBothFrontEnds) {
+    alignas(8) static const char narrow[] = "12";
+    alignas(8) static const char16_t wide[] = u"12";
+    alignas(8) static const unsigned char binary[2] = {1, 2};
+    const uint32_t packed[2] = {2024u << 9 | 3u << 5 | 7, 10u << 27 | 20u << 21 | 30u << 15};
+    for (int32_t source = -1; source <= 28; ++source) {
+        ValueRecord src{};
+        src.type = source;
+        if (source == TYPE_WCHAR || source == TYPE_WVARCHAR || source == TYPE_LONGWVARCHAR)
+            src = testutil::pointerRecord(source, wide, sizeof wide);
+        else if (source == TYPE_BINARY || source == TYPE_VARBINARY || source == TYPE_LONGVARBINARY)
+            src = testutil::pointerRecord(source, binary, sizeof binary);
+        else if (isPointerType(source))
+            src = testutil::pointerRecord(source, narrow, sizeof narrow);
+        else if (source >= TYPE_DATE && source <= TYPE_TIMESTAMP)
+            std::memcpy(src.data, source == TYPE_TIME ? packed + 1 : packed,
+                        source == TYPE_TIMESTAMP ? 8 : 4);
+        else
+            src.data[0] = 1;
+        for (int32_t target = -1; target <= 28; ++target) {
+            SCOPED_TRACE("source " + std::to_string(source) + ", target " + std::to_string(target));
+            bool converts = sb_getConvCode(target, source) != 0;
+
+            alignas(8) unsigned char out[64];
+            std::memset(out, 0xEE, sizeof out);
+            uint32_t length = 0xDEAD;
+            int32_t offset = 0;
+            int32_t status =
+                sb_zdbcConvert(&src, target, out, sizeof out, &length, &offset, DATEFMT_YMD, '-', nullptr);
+            EXPECT_EQ(status == ST_NO_CONV, !converts) << "sb_zdbcConvert: " << status;
+            if (!converts) {
+                EXPECT_EQ(length, 0xDEADu);
+                EXPECT_EQ(offset, 0);
+                EXPECT_EQ(out[0], 0xEE);
+            }
+
+            std::memset(out, 0xEE, sizeof out);
+            ValueRecord dst{};
+            dst.type = 555;
+            if (isPointerType(target)) testutil::storePointer(dst, out);
+            ValueRecord before = dst;
+            status = sb_zsqlConvert(&dst, &src, target, sizeof out, DATEFMT_YMD, '-', nullptr);
+            EXPECT_EQ(status == ST_NO_CONV, !converts) << "sb_zsqlConvert: " << status;
+            if (!converts) {
+                EXPECT_EQ(std::memcmp(&dst, &before, sizeof dst), 0);
+                EXPECT_EQ(out[0], 0xEE);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -215,6 +215,9 @@ TEST(DatetimeNarrowText, TimestampsAndTheirTwoCutRules) {
 
 // ---- Wide text -------------------------------------------------------------------
 
+// The latest date a record holds, the longest date text: 16 characters.
+const Source kMax = sourceOf(DateRecord{INT32_MAX, 12, 31});
+
 // A date whose reported length (with the terminator) exceeds dstCap is cut
 // to dstCap characters before it is widened; outLen is then the cut text's.
 TEST(DatetimeWideText, DatesAreCutToTheCapacityFirst) {
@@ -234,6 +237,10 @@ TEST(DatetimeWideText, DatesAreCutToTheCapacityFirst) {
         {"0",        kDate, YMD, '-',    0,  RIGHT_TRUNC, "",                          2},
         {"sep 0xFF", kDate, YMD, '\xFF', 22, OK,          z("2024\xFF" "03\xFF" "07"), 22},
         {"sep 0",    kDate, DMY, '\0',   22, OK,          z("07"),                     6},
+        // The longest date: cut at dstCap only below its 17 bytes.
+        {"max 34",   kMax,  YMD, '-',    34, OK,          z("2147483647-12-31"),       34},
+        {"max 17",   kMax,  YMD, '-',    17, RIGHT_TRUNC, z("2147483"),                34},
+        {"max 16",   kMax,  YMD, '-',    16, RIGHT_TRUNC, z("2147483"),                34},
     });
     // clang-format on
 }
@@ -476,6 +483,64 @@ TEST_F(DatetimeNow, UnpackableTodayIsABadArgument) {
         EXPECT_EQ(convertAt(now, 0, dst, &outLen), ST_BAD_ARG) << now;
         EXPECT_EQ(outLen, kUnset);
         EXPECT_EQ(std::string(reinterpret_cast<char *>(dst), sizeof dst), std::string(sizeof dst, '\xEE'));
+    }
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+constexpr int64_t daysFromCivil(int64_t year, int64_t month, int64_t day) {
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+static_assert(daysFromCivil(2024, 3, 8) * 86400 == kUtcMidnight);
+
+// Year 1 and year 8388607 (the largest the packed form holds) are the first
+// and the last the clock may stand in: their outermost days pack, the
+// moments beyond them do not. The packed dates are spelt out from the
+// documented layout, not computed by the library's own packing.
+TEST_F(DatetimeNow, PackedYearBoundsThroughTheClock) {
+    if (sizeof(std::time_t) < 8)
+        GTEST_SKIP() << "time_t has 32 bits here: the clock cannot reach those years";
+    constexpr int64_t kLastYear = 8388607;
+    auto packed = [](int64_t year, uint32_t month, uint32_t day) {
+        return static_cast<uint32_t>(year) << 9 | month << 5 | day;
+    };
+    const int64_t firstDay = daysFromCivil(1, 1, 1) * 86400 + 5 * 3600;  // local midnights
+    const int64_t lastDay = daysFromCivil(kLastYear, 12, 31) * 86400 + 5 * 3600;
+    const uint32_t time = packTime(10, 20, 30, 5);
+    struct Case {
+        int64_t now;
+        int32_t status;
+        uint32_t date;
+    };
+    const Case cases[] = {
+        {firstDay - 86400, ST_BAD_ARG, 0},  // year 0
+        {firstDay - 1, ST_BAD_ARG, 0},
+        {firstDay, ST_OK, packed(1, 1, 1)},
+        {lastDay - 1, ST_OK, packed(kLastYear, 12, 30)},
+        {lastDay, ST_OK, packed(kLastYear, 12, 31)},
+        {lastDay + 86399, ST_OK, packed(kLastYear, 12, 31)},
+        {lastDay + 86400, ST_BAD_ARG, 0},
+        {lastDay + 2 * 86400, ST_BAD_ARG, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.now);
+        unsigned char dst[12];
+        uint32_t outLen = 0;
+        ASSERT_EQ(convertAt(c.now, time, dst, &outLen), c.status);
+        if (c.status != ST_OK) {
+            EXPECT_EQ(outLen, kUnset);
+            EXPECT_EQ(std::string(reinterpret_cast<char *>(dst), sizeof dst),
+                      std::string(sizeof dst, '\xEE'));
+            continue;
+        }
+        uint32_t halves[2];
+        std::memcpy(halves, dst, 8);
+        EXPECT_EQ(halves[0], c.date);
+        EXPECT_EQ(halves[1], time);
     }
 }
 

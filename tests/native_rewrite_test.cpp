@@ -8,6 +8,7 @@
 
 #include "native/native.h"
 #include "support/buffers.h"
+#include "support/guard_pages.h"
 
 using namespace std::string_literals;
 using testutil::GuardedBuffer;
@@ -33,12 +34,12 @@ struct Walk {
 };
 const Walk kWalks[] = {{"sb_zdbcNative", sb_zdbcNative}, {"plain walk", zlv::nativeRewritePlain}};
 
-void expectCase(const Walk &walk, const Case &c, uint64_t size) {
-    SCOPED_TRACE(std::string(walk.name) + " on \"" + c.statement + "\" with " + std::to_string(size) +
-                 " bytes");
+void expectCase(const Walk &walk, const Case &c, const char *statement, uint64_t size) {
+    SCOPED_TRACE(std::string(walk.name) + " on \"" + c.statement.substr(0, 100) + "\" with " +
+                 std::to_string(size) + " bytes");
     GuardedBuffer buffer(size, kFill);
     uint64_t length = kUnset;
-    ASSERT_EQ(walk.rewrite(c.statement.c_str(), buffer.chars(), size, &length), c.status);
+    ASSERT_EQ(walk.rewrite(statement, buffer.chars(), size, &length), c.status);
     EXPECT_TRUE(buffer.guardIntact());
     ASSERT_LE(c.bytes.size(), size);
     EXPECT_EQ(buffer.bytes(size), c.bytes + std::string(size - c.bytes.size(), static_cast<char>(kFill)));
@@ -47,13 +48,17 @@ void expectCase(const Walk &walk, const Case &c, uint64_t size) {
 
 // Runs each case with its own buffer size and, when that leaves room to
 // spare, again with a buffer of exactly the bytes it expects, which must
-// change nothing.
+// change nothing; each with the statement in ordinary memory and against an
+// unreadable page on either side, so that a read before its first byte or
+// past its terminator faults.
 void expectCases(const std::vector<Case> &cases) {
     for (const Walk &walk : kWalks)
-        for (const Case &c : cases) {
-            expectCase(walk, c, c.size);
-            if (c.bytes.size() < c.size && !c.bytes.empty()) expectCase(walk, c, c.bytes.size());
-        }
+        for (const Case &c : cases)
+            testutil::inEveryPlacement(c.statement, [&](const char *statement) {
+                expectCase(walk, c, statement, c.size);
+                if (c.bytes.size() < c.size && !c.bytes.empty())
+                    expectCase(walk, c, statement, c.bytes.size());
+            });
 }
 
 constexpr uint64_t R = 64;  // room to spare
@@ -276,6 +281,18 @@ TEST(NativeRewrite, MissingArguments) {
         EXPECT_EQ(walk.rewrite("{fn f}", out.chars(), 8, nullptr), ST_OK);
         EXPECT_EQ(out.bytes(8), " f\0\0"s + "\xEE\xEE\xEE\xEE");
     }
+}
+
+// Long runs of plain text are moved in bulk: neither the start nor the end
+// of the run may be read past.
+TEST(NativeRewrite, LongPlainRuns) {
+    const std::string a(20000, 'a');
+    expectCases({
+        {a, 20002, OK, a + "\0\0"s, 20002},
+        {a, 20001, OK, a + "\0"s, 20000},
+        {a, 10001, OK, a.substr(0, 10000) + "\0"s, 10000},
+        {"{fn f(" + a + ")}", 20010, OK, " f(" + a + ")\0\0"s, 20006},
+    });
 }
 
 // Outputs past 65535 bytes are produced whole, cut at the buffer's end or,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scan/scan.h"
+#include "support/guard_pages.h"
 #include "support/scan_sweeps.h"
 
 namespace {
@@ -64,6 +65,7 @@ const DateCase kDateCases[] = {
     {"2021-003-07", ST_SYNTAX, 2021, 0, 0},
     {"2021-03-", ST_SYNTAX, 2021, 3, 0},
     {"2021-03", ST_SYNTAX, 2021, 3, 0},
+    {"2021", ST_SYNTAX, 2021, 0, 0},
     {"2021 -03-07", ST_SYNTAX, 2021, 0, 0},
     {"dat '2021-03-07'", ST_SYNTAX, 0, 0, 0},
     {"timestam '2021-03-07'", ST_SYNTAX, 0, 0, 0},
@@ -80,24 +82,29 @@ const DateCase kDateCases[] = {
 
 using DateScanner = int32_t (*)(const char *, DateRecord *, const char **);
 
+// Each text is read in ordinary memory and against an unreadable page on
+// either side: the scan reads nothing before the text or after its
+// terminator.
 void checkDateCases(DateScanner scan) {
     for (const DateCase &c : kDateCases) {
         auto [text, stopAt] = splitStop(c.text);
         SCOPED_TRACE("text \"" + std::string(c.text) + "\"");
-        DateRecord d{-5, 55, 55};
-        const char *const kUnset = "unset";
-        const char *stop = kUnset;
-        ASSERT_EQ(scan(text.c_str(), &d, &stop), c.status);
-        EXPECT_EQ(d.year, c.year);
-        EXPECT_EQ(d.month, c.month);
-        EXPECT_EQ(d.day, c.day);
-        if (c.status == ST_OK) {
-            ASSERT_NE(stopAt, std::string::npos) << "an accepted case needs its '$'";
-            EXPECT_EQ(stop - text.c_str(), static_cast<ptrdiff_t>(stopAt));
-        } else {
-            EXPECT_EQ(stop, kUnset);
-        }
-        EXPECT_EQ(scan(text.c_str(), &d, nullptr), c.status);  // no stop wanted
+        testutil::inEveryPlacement(text, [&, stopAt = stopAt](const char *placed) {
+            DateRecord d{-5, 55, 55};
+            const char *const kUnset = "unset";
+            const char *stop = kUnset;
+            ASSERT_EQ(scan(placed, &d, &stop), c.status);
+            EXPECT_EQ(d.year, c.year);
+            EXPECT_EQ(d.month, c.month);
+            EXPECT_EQ(d.day, c.day);
+            if (c.status == ST_OK) {
+                ASSERT_NE(stopAt, std::string::npos) << "an accepted case needs its '$'";
+                EXPECT_EQ(stop - placed, static_cast<ptrdiff_t>(stopAt));
+            } else {
+                EXPECT_EQ(stop, kUnset);
+            }
+            EXPECT_EQ(scan(placed, &d, nullptr), c.status);  // no stop wanted
+        });
     }
 }
 
@@ -160,12 +167,14 @@ using TimeScanner = int32_t (*)(const char *, TimeRecord *);
 void checkTimeCases(TimeScanner scan) {
     for (const TimeCase &c : kTimeCases) {
         SCOPED_TRACE("text \"" + std::string(c.text) + "\"");
-        TimeRecord t{55, 55, 55, 55};
-        ASSERT_EQ(scan(c.text, &t), c.status);
-        EXPECT_EQ(t.hour, c.hour);
-        EXPECT_EQ(t.minute, c.minute);
-        EXPECT_EQ(t.second, c.second);
-        EXPECT_EQ(t.fraction, c.fraction);
+        testutil::inEveryPlacement(std::string(c.text), [&](const char *placed) {
+            TimeRecord t{55, 55, 55, 55};
+            ASSERT_EQ(scan(placed, &t), c.status);
+            EXPECT_EQ(t.hour, c.hour);
+            EXPECT_EQ(t.minute, c.minute);
+            EXPECT_EQ(t.second, c.second);
+            EXPECT_EQ(t.fraction, c.fraction);
+        });
     }
 }
 
@@ -192,16 +201,18 @@ TEST(ScanTimestamp, Cases) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        DateRecord d{-5, 55, 55};
-        TimeRecord t{55, 55, 55, 55};
-        ASSERT_EQ(zlv::scanTimestamp(c.text, &d, &t), c.status);
-        EXPECT_EQ(d.year, c.date.year);
-        EXPECT_EQ(d.month, c.date.month);
-        EXPECT_EQ(d.day, c.date.day);
-        EXPECT_EQ(t.hour, c.time.hour);
-        EXPECT_EQ(t.minute, c.time.minute);
-        EXPECT_EQ(t.second, c.time.second);
-        EXPECT_EQ(t.fraction, c.time.fraction);
+        testutil::inEveryPlacement(std::string(c.text), [&](const char *placed) {
+            DateRecord d{-5, 55, 55};
+            TimeRecord t{55, 55, 55, 55};
+            ASSERT_EQ(zlv::scanTimestamp(placed, &d, &t), c.status);
+            EXPECT_EQ(d.year, c.date.year);
+            EXPECT_EQ(d.month, c.date.month);
+            EXPECT_EQ(d.day, c.date.day);
+            EXPECT_EQ(t.hour, c.time.hour);
+            EXPECT_EQ(t.minute, c.time.minute);
+            EXPECT_EQ(t.second, c.time.second);
+            EXPECT_EQ(t.fraction, c.time.fraction);
+        });
     }
 }
 

@@ -17,6 +17,7 @@
 #include "scan/number_text.h"
 #include "scan/scan.h"
 #include "support/buffers.h"
+#include "support/guard_pages.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -132,6 +133,13 @@ TEST(AscToDouble, OtherTextsReadAsStrtodReadsThem) {
         "8.5e-323",
         "0.000000000000000000000000000000000000000000000001e48",
         "1234567890123456789012345678901234567890e-40",
+        "-1.23456789012345678",
+        // A byte above 0x7F is no white space, short text or long (the
+        // bytes 0xA0, 0x85 and 0xFF, in octal).
+        "\2401",
+        "\24012345678901234567",
+        "\20512345678901234567",
+        "\377-1.5",
     };
     for (const char *text : texts) {
         double expected = oracle(text);
@@ -139,6 +147,15 @@ TEST(AscToDouble, OtherTextsReadAsStrtodReadsThem) {
             << "\"" << text << "\": " << std::hex << bits(sb_ascToDouble(text)) << " against "
             << bits(expected);
         EXPECT_EQ(bits(sb_ascToDouble(text)), bits(expected)) << text;  // payloads too
+        // Against an unreadable page on either side, narrow and wide (each
+        // byte a unit): nothing before the text or after its terminator is
+        // read.
+        testutil::inEveryPlacement(std::string(text), [&](const char *placed) {
+            EXPECT_EQ(bits(sb_ascToDouble(placed)), bits(expected)) << text;
+        });
+        testutil::inEveryPlacement(testutil::widen(text), [&](const char16_t *placed) {
+            EXPECT_EQ(bits(sb_wcsToDouble(placed)), bits(expected)) << text;
+        });
     }
 }
 
@@ -424,6 +441,18 @@ TEST_F(WcsToDouble, LongTextsAtEveryLength) {
         ASSERT_EQ(text.size(), length);
         EXPECT_EQ(sb_wcsToDouble(testutil::widen(text).c_str()), -1.5) << length;
     }
+    EXPECT_GT(testplat::allocationCount(), 0);
+}
+
+// The heap copy of a long text ends at its own terminator, whatever the
+// block it lands in held before.
+TEST_F(WcsToDouble, HeapCopyEndsAtItsTerminator) {
+    testplat::fillNewBlocks('1');
+    for (size_t digits : {128u, 129u, 200u, 1000u}) {
+        std::string text(digits, '1');
+        EXPECT_EQ(bits(sb_wcsToDouble(testutil::widen(text).c_str())), bits(oracle(text.c_str()))) << digits;
+    }
+    EXPECT_EQ(sb_wcsToDouble(testutil::widen(std::string(200, '1')).c_str()), 1.1111111111111111e+199);
     EXPECT_GT(testplat::allocationCount(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scan/scan.h"
+#include "support/guard_pages.h"
 #include "support/scan_sweeps.h"
 
 namespace {
@@ -96,21 +97,24 @@ TEST_P(ScanNumberCases, Table) {
     NumberScanner scan = GetParam();
     for (const NumberCase &c : kNumberCases) {
         SCOPED_TRACE("text \"" + std::string(c.text) + "\"");
-        int16_t sign = 77, exponent = 77;
-        uint16_t intDigits = 77, fracDigits = 77;
-        ASSERT_EQ(scan(c.text, &sign, &intDigits, &fracDigits, &exponent), c.status);
-        if (c.status == ST_OK) {
-            EXPECT_EQ(sign, c.sign);
-            EXPECT_EQ(intDigits, c.intDigits);
-            EXPECT_EQ(fracDigits, c.fracDigits);
-            EXPECT_EQ(exponent, c.exponent);
-        } else {  // nothing stored
-            EXPECT_EQ(sign, 77);
-            EXPECT_EQ(intDigits, 77);
-            EXPECT_EQ(fracDigits, 77);
-            EXPECT_EQ(exponent, 77);
-        }
-        EXPECT_EQ(scan(c.text, nullptr, nullptr, nullptr, nullptr), c.status);
+        // In ordinary memory and against an unreadable page on either side.
+        testutil::inEveryPlacement(std::string(c.text), [&](const char *text) {
+            int16_t sign = 77, exponent = 77;
+            uint16_t intDigits = 77, fracDigits = 77;
+            ASSERT_EQ(scan(text, &sign, &intDigits, &fracDigits, &exponent), c.status);
+            if (c.status == ST_OK) {
+                EXPECT_EQ(sign, c.sign);
+                EXPECT_EQ(intDigits, c.intDigits);
+                EXPECT_EQ(fracDigits, c.fracDigits);
+                EXPECT_EQ(exponent, c.exponent);
+            } else {  // nothing stored
+                EXPECT_EQ(sign, 77);
+                EXPECT_EQ(intDigits, 77);
+                EXPECT_EQ(fracDigits, 77);
+                EXPECT_EQ(exponent, 77);
+            }
+            EXPECT_EQ(scan(text, nullptr, nullptr, nullptr, nullptr), c.status);
+        });
     }
 }
 

@@ -44,6 +44,7 @@ const DatetimeCase kCases[] = {
     {"2024-03-07", TYPE_DATE, 16, stored(bytesOf(packDate(2024, 3, 7)))},
     {"2024-03-07", TYPE_DATE, 0, stored(bytesOf(packDate(2024, 3, 7)))},
     {"date '2024-3-7'", TYPE_DATE, 8, stored(bytesOf(kDate))},
+    {"DATE '2024-03-07'", TYPE_DATE, 4, stored(bytesOf(packDate(2024, 3, 7)))},
     {"2024-03-07xyz", TYPE_DATE, 4, stored(bytesOf(packDate(2024, 3, 7)))},
     {"9999-12-31", TYPE_DATE, 4, stored(bytesOf(packDate(9999, 12, 31)))},
     {"2021-02-31", TYPE_DATE, 4, stored(bytesOf(packDate(2021, 2, 31)))},
@@ -66,6 +67,7 @@ const DatetimeCase kCases[] = {
     {"10:20:60", TYPE_TIME, 8, failed(ST_BAD_DATETIME)},
     {"24:00:00", TYPE_TIME, 4, failed(ST_BAD_DATETIME)},
     {"10:20 ", TYPE_TIME, 4, failed(ST_SYNTAX)},
+    {"10:20\x01", TYPE_TIME, 4, failed(ST_SYNTAX)},  // a control byte is no end of text
     // Timestamps: the record at exactly 16 bytes, else the packed pair.
     {"2024-03-07 10:20:30.5", TYPE_TIMESTAMP, 16, stored(bytesOf(kStamp))},
     {"2024-03-07 10:20:30.5", TYPE_TIMESTAMP, 8, stored(bytesOf(kStampPacked))},

@@ -134,6 +134,8 @@ const IntegerCase kIntegerCases[] = {
     {"1e-5x", ST_SYNTAX, 0},
     {"\r42", ST_SYNTAX, 0},
     {"--1", ST_SYNTAX, 0},
+    {"12:", ST_SYNTAX, 0},  // the neighbours of the digits, ':' and '/', are none
+    {"1/2", ST_SYNTAX, 0},
 };
 
 struct IntegerTarget {

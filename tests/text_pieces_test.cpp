@@ -149,6 +149,82 @@ TEST(TextToWideText, ReadsNothingBeyondAnEarlyTerminator) {
     }
 }
 
+// ---- Length queries between pieces ---------------------------------------------
+
+// A read of "abc" in pieces of the given capacities, each into a
+// destination of exactly that size; a capacity of 0 (a wide target: below
+// 2) asks for the length that remains, in the target's width and with the
+// terminator, and ST_NO_DATA once the last piece was delivered.
+struct QueryCase {
+    const char *name;
+    int32_t source, target;
+    std::vector<uint32_t> caps;
+    std::vector<Call> calls;
+};
+
+TEST(TextPieces, LengthQueriesBetweenPieces) {
+    const std::string e = "\xEE";
+    const Call noData{ST_NO_DATA, "", kNone, -1};
+    const QueryCase cases[] = {
+        {"narrow to wide, whole",
+         TYPE_VARCHAR,
+         TYPE_WCHAR,
+         {8, 0, 0},
+         {{ST_OK, testutil::wideTextBytes(u"abc"), 8, 3}, noData, noData}},
+        {"narrow to wide, in pieces",
+         TYPE_VARCHAR,
+         TYPE_WCHAR,
+         {4, 0, 1, 4, 0, 4, 0},
+         {{ST_TRUNCATED, testutil::wideTextBytes(u"a"), 8, 1},
+          {ST_TRUNCATED, "", 6, 1},
+          {ST_TRUNCATED, e, 6, 1},
+          {ST_TRUNCATED, testutil::wideTextBytes(u"b"), 6, 2},
+          {ST_TRUNCATED, "", 4, 2},
+          {ST_OK, testutil::wideTextBytes(u"c"), 4, 3},
+          noData}},
+        {"narrow to narrow",
+         TYPE_VARCHAR,
+         TYPE_CHAR,
+         {2, 0, 8, 0},
+         {{ST_TRUNCATED, bytes("a\0", 2), 4, 1},
+          {ST_TRUNCATED, "", 3, 1},
+          {ST_OK, bytes("bc\0", 3) + e + e + e + e + e, 3, 3},
+          noData}},
+        {"wide to narrow",
+         TYPE_WVARCHAR,
+         TYPE_CHAR,
+         {2, 0, 4, 0},
+         {{ST_TRUNCATED, bytes("a\0", 2), 4, 2},
+          {ST_TRUNCATED, "", 3, 2},
+          {ST_OK, bytes("bc\0", 3) + e, 3, 6},
+          noData}},
+        {"wide to wide",
+         TYPE_WVARCHAR,
+         TYPE_WCHAR,
+         {4, 0, 1, 6, 0},
+         {{ST_TRUNCATED, testutil::wideTextBytes(u"a"), 8, 2},
+          {ST_TRUNCATED, "", 6, 2},
+          {ST_TRUNCATED, e, 6, 2},
+          {ST_OK, testutil::wideTextBytes(u"bc"), 6, 6},
+          noData}},
+    };
+    const std::string narrow = "abc";
+    const std::u16string wide = u"abc";
+    for (const QueryCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ValueRecord src =
+            c.source == TYPE_WVARCHAR ? testutil::wideRecord(wide) : testutil::textRecord(narrow);
+        ASSERT_EQ(c.caps.size(), c.calls.size());
+        int32_t offset = 0;
+        for (size_t i = 0; i < c.caps.size(); ++i) {
+            SCOPED_TRACE("call " + std::to_string(i) + ", capacity " + std::to_string(c.caps[i]));
+            Call call = texttest::convertInto(src, c.target, c.caps[i], c.caps[i], offset);
+            EXPECT_EQ(call, c.calls[i]);
+            if (call.status == ST_OK || call.status == ST_TRUNCATED) offset = call.offset;
+        }
+    }
+}
+
 TEST(TextToWideText, AllocatesNothing) {
     testplat::reset();
     std::string text(10000, 'x');
@@ -235,6 +311,11 @@ const texttest::PieceCase kHexCases[] = {
      8,
      {{ST_OK, "\xA1\xB2\xEE\xEE\xEE\xEE\xEE\xEE", 2, 2}, {ST_NO_DATA, std::string(8, '\xEE'), kNone, -1}}},
     {"a short odd length", bytes("A1B2C3", 7), 4, 8, {{ST_BAD_HEX, std::string(8, '\xEE'), kNone, -1}}},
+    {"a single byte ends too",
+     bytes("AB", 3),
+     0,
+     4,
+     {{ST_OK, "\xAB\xEE\xEE\xEE", 1, 1}, {ST_NO_DATA, "\xEE\xEE\xEE\xEE", kNone, -1}}},
 };
 
 TEST(TextToBinary, PiecesTable) { texttest::expectPieceTable(kHexCases, TYPE_VARBINARY, false); }

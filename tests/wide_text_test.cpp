@@ -254,6 +254,28 @@ const texttest::PieceCase kNarrowPieceCases[] = {
 
 TEST(WideTextToText, PiecesTable) { texttest::expectPieceTable(kNarrowPieceCases, TYPE_VARCHAR, true); }
 
+// Units up to 0xFF keep their value as a byte; every unit above it, on
+// either side of the boundary, becomes '?'.
+TEST(WideTextToText, UnitsAroundTheNarrowRange) {
+    struct Case {
+        std::u16string text;
+        std::string narrow;
+    };
+    const Case cases[] = {
+        {{0x00FE, 0x00FF, 0x0100}, "\xFE\xFF?"},
+        {{0x0001, 0x007F, 0x0080}, "\x01\x7F\x80"},
+        {{0x4E00, 0x0100, u'A'}, "??A"},
+        {{0xFFFF, 0xD83D, 0xDE00, 0x01FF}, "????"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(texttest::hexBytes(c.narrow));
+        uint32_t n = static_cast<uint32_t>(c.narrow.size());
+        EXPECT_EQ(
+            texttest::convertInto(testutil::wideRecord(c.text), TYPE_CHAR, 16, 16),
+            (Call{ST_OK, c.narrow + '\0' + std::string(15 - n, '\xEE'), n + 1, static_cast<int32_t>(2 * n)}));
+    }
+}
+
 // The pieces are those the narrow copy gives on the narrowed text, with the
 // offset counted in wide bytes, for every capacity; units above 0xFF arrive
 // as '?'.

@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__unix__)
+#include <dlfcn.h>
+#endif
+
 #include "values.h"
 #include "zlvsbase11.h"
 
@@ -808,15 +812,56 @@ int runDouble(const Arguments &args) {
     return kExitOk;
 }
 
+// ---- version -----------------------------------------------------------------------------
+
+int runVersion(const Arguments &args);
+
+const Command kVersion = {
+    "version",
+    "version",
+    "the versions of the tool and of the header it was built with",
+    R"(Shows the tool's version, the version of the zlvsbase11.h it was compiled
+with (ZLVSBASE11_VERSION_STRING and ZLVSBASE11_VERSION_NUMBER), and the file
+of the shared library it loaded, where the system can tell. The library
+itself exports no version: its soname carries the major number. sbtool
+--version does the same.
+)",
+    {},
+    runVersion,
+};
+
+// The file the library's code was loaded from, or "" where the system
+// cannot tell.
+std::string loadedLibrary() {
+#if defined(__unix__)
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&sb_getConvCode), &info) != 0 && info.dli_fname != nullptr)
+        return info.dli_fname;
+#endif
+    return "";
+}
+
+int runVersion(const Arguments &args) {
+    expectPositional(args, 0, 0, kVersion);
+    std::cout << "sbtool " << ZLV_TOOL_VERSION << "\n";
+    printLine("header", "zlvsbase11.h " ZLVSBASE11_VERSION_STRING " (ZLVSBASE11_VERSION_NUMBER " +
+                            std::to_string(ZLVSBASE11_VERSION_NUMBER) + ")");
+    std::string library = loadedLibrary();
+    if (!library.empty()) printLine("library", library);
+    return kExitOk;
+}
+
 // ---- main --------------------------------------------------------------------------------
 
-const Command *const kCommands[] = {&kConvert, &kNative, &kCode, &kMatrix, &kTypes, &kCheck, &kDouble};
+const Command *const kCommands[] = {&kConvert, &kNative, &kCode,   &kMatrix,
+                                    &kTypes,   &kCheck,  &kDouble, &kVersion};
 
 void printOverview() {
     std::cout << R"(sbtool: the zlvsbase11 library's exported functions from the command line
 
 usage: sbtool COMMAND [ARGUMENTS] [OPTIONS]
        sbtool help COMMAND, or sbtool COMMAND --help, for a command's own help
+       sbtool --version, for the versions of the tool and the header
 
 commands:
 )";
@@ -852,6 +897,7 @@ int run(const std::vector<std::string_view> &args) {
         return kExitUsage;
     }
     std::string_view first = args[0];
+    if (first == "--version") return kVersion.run(parseArguments(kVersion, {args.begin() + 1, args.end()}));
     if (first == "--help" || first == "-h" || first == "help") {
         if (args.size() > 1) {
             printHelp(*findCommand(args[1]));

@@ -1500,6 +1500,7 @@ ZLV_ALWAYS_INLINE const char *copyRuns(int &s, const char *at, Input &in, Output
 // count) or ST_BAD_ESCAPE. The scan never moves past the terminating zero:
 // end rows do not advance.
 
+#if defined(ZLV_REFERENCE_WALKS)
 // The plain walk: the rows of the state are tried in table order, as
 // selectRow does, and the action is done as the row says.
 int32_t walkPlain(const char *text, Output &out) {
@@ -1538,6 +1539,7 @@ int32_t walkPlain(const char *text, Output &out) {
     }
     return ST_OK;
 }
+#endif
 
 // The fast walk: one load of kSteps per byte, runs moved by copyRun, and the
 // common actions done without branching on them. The byte for the next step
@@ -1660,6 +1662,7 @@ int32_t nativeRewrite(const char *text, char *buffer, uint64_t bufferSize, uint6
     return rewrite(walkFor(cpuLevel()), text, buffer, bufferSize, lengthOut);
 }
 
+#if defined(ZLV_REFERENCE_WALKS)
 int32_t nativeRewriteWith(CpuLevel level, const char *text, char *buffer, uint64_t bufferSize,
                           uint64_t *lengthOut) {
     return rewrite(walkFor(level < cpuLevel() ? level : cpuLevel()), text, buffer, bufferSize, lengthOut);
@@ -1668,6 +1671,7 @@ int32_t nativeRewriteWith(CpuLevel level, const char *text, char *buffer, uint64
 int32_t nativeRewritePlain(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut) {
     return rewrite(walkPlain, text, buffer, bufferSize, lengthOut);
 }
+#endif
 
 }  // namespace zlv
 

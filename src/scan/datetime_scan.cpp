@@ -424,11 +424,13 @@ int32_t scanDate(const char *text, DateRecord *date, const char **stop) {
     return finishDate(d, end, date, stop);
 }
 
+#if defined(ZLV_REFERENCE_WALKS)
 int32_t scanDateByTable(const char *text, DateRecord *date, const char **stop) {
     DateRecord d{};
     const char *end = walkDate(text, d);
     return finishDate(d, end, date, stop);
 }
+#endif
 
 int32_t scanTime(const char *text, TimeRecord *time) {
     TimeRecord t{};
@@ -440,10 +442,12 @@ int32_t scanTime(const char *text, TimeRecord *time) {
     return finishTime(t, accepted, time);
 }
 
+#if defined(ZLV_REFERENCE_WALKS)
 int32_t scanTimeByTable(const char *text, TimeRecord *time) {
     TimeRecord t{};
     return finishTime(t, walkTime(text, t), time);
 }
+#endif
 
 int32_t scanTimestamp(const char *text, DateRecord *date, TimeRecord *time) {
     const char *rest = nullptr;

@@ -149,12 +149,14 @@ int32_t scanNumber(const char *text, int16_t *sign, uint16_t *intDigits, uint16_
     return finish(n, sign, intDigits, fracDigits, exponent);
 }
 
+#if defined(ZLV_REFERENCE_WALKS)
 int32_t scanNumberByTable(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
                           int16_t *exponent) {
     NumberShape n;
     scanByTable(text, n);
     return finish(n, sign, intDigits, fracDigits, exponent);
 }
+#endif
 
 int32_t scanNumberValue(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
                         int16_t *exponent, double *value) {

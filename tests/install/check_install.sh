@@ -3,7 +3,10 @@
 # Installs the library into a temporary prefix, as a newcomer would with
 # cmake --install, and builds and runs a small C program against it: through
 # the CMake package and through pkg-config, each against the shared library
-# and against the static one. Usage: check_install.sh [BUILD-DIR]
+# and against the static one. Then it installs into a staging folder laid
+# out as /usr (DESTDIR), where pkg-config must name no system folder, and
+# removes that install again with the uninstall target.
+# Usage: check_install.sh [BUILD-DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/install-check}
@@ -53,6 +56,8 @@ run() {
 cmake -S tests/install -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" -DCONSUMER_SOURCE="$consumer" >/dev/null
 cmake --build "$work/cmake" >/dev/null
 run "CMake package, shared library" "$work/cmake/consumer_shared"
+objdump -T "$work/cmake/consumer_shared" | grep -Eq 'ZLVSBASE11_1\.0\)? +sb_zdbcConvert$' ||
+  fail "the consumer does not bind sb_zdbcConvert@ZLVSBASE11_1.0"
 run "CMake package, static library" "$work/cmake/consumer_static"
 
 export PKG_CONFIG_PATH=$libdir/pkgconfig
@@ -68,4 +73,24 @@ run "pkg-config, static library" "$work/pc_static"
 step "the installed tool"
 "$prefix/bin/sbtool" code wchar char | grep -q '^wchar -> char: 22$' || fail "the installed sbtool does not run"
 echo "   sbtool finds the installed library"
+
+# The pkg-config file names its prefix literally, so that pkgconf knows
+# /usr/include and /usr/lib for system folders: with the old form
+# (${pcfiledir}/../..) it would hand out -I.../pkgconfig/../../include.
+step "a /usr layout (DESTDIR): pkg-config names no system folder"
+root=$work/root
+DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
+pcdir=$(dirname "$(find "$root" -name zlvsbase11.pc)")
+grep -qx 'prefix=/usr' "$pcdir/zlvsbase11.pc" || fail "the installed pkg-config file does not say prefix=/usr"
+cflags=$(PKG_CONFIG_PATH=$pcdir pkg-config --cflags zlvsbase11)
+libs=$(PKG_CONFIG_PATH=$pcdir pkg-config --libs zlvsbase11)
+[ -z "${cflags// /}" ] || fail "pkg-config --cflags prints '$cflags' for a /usr install"
+[ "${libs%% }" = "-lzlvsbase11" ] || fail "pkg-config --libs prints '$libs' for a /usr install"
+echo "   --cflags: '', --libs: '${libs%% }'"
+
+step "uninstall"
+DESTDIR=$root cmake --build "$build" --target uninstall >/dev/null
+left=$(find "$root" -type f -o -type l)
+[ -z "$left" ] || fail "uninstall left files behind:"$'\n'"$left"
+echo "   nothing of the install is left"
 echo "-- install check passed"

@@ -75,6 +75,12 @@ ValueRecord valueRecord(int32_t type, const T &value) {
     return record;
 }
 
+// The bytes of wide text as they lie in memory, in the machine's byte order,
+// its terminating unit included.
+inline std::string wideTextBytes(const std::u16string &text) {
+    return std::string(reinterpret_cast<const char *>(text.c_str()), 2 * (text.size() + 1));
+}
+
 inline std::u16string widen(const std::string &text) {
     std::u16string out;
     for (unsigned char c : text) out.push_back(c);

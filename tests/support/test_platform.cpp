@@ -20,6 +20,7 @@ std::atomic<bool> failAll{false};
 std::atomic<bool> fixedClock{false};
 std::atomic<int64_t> clockValue{0};
 std::atomic<long> mismatches{0};
+std::atomic<int> fillByte{-1};
 std::mutex lastMutex;
 testplat::AllocationRecord last{};
 
@@ -37,8 +38,10 @@ void reset() {
     failAt = 0;
     failAll = false;
     fixedClock = false;
+    fillByte = -1;
 }
 
+void fillNewBlocks(int byte) { fillByte = byte; }
 void failAllocation(long n) { failAt = n == 0 ? 0 : count.load() + n; }
 void failAllAllocations(bool on) { failAll = on; }
 long liveBlocks() { return live.load(); }
@@ -71,6 +74,7 @@ void *plat_alloc(uint32_t size, void *memCtx, int32_t mode, int32_t reserved, co
     auto *raw = static_cast<unsigned char *>(std::malloc(kHeader + size));
     if (!raw) return nullptr;
     std::memcpy(raw, &memCtx, sizeof memCtx);
+    if (int fill = fillByte.load(); fill >= 0) std::memset(raw + kHeader, fill, size);
     ++live;
     return raw + kHeader;
 }

@@ -15,6 +15,10 @@ void failAllocation(long n);
 // Every allocation fails while on.
 void failAllAllocations(bool on);
 
+// Every new block starts filled with this byte (0 to 255), as a block that
+// held other data before would; -1 (the default) leaves it as malloc gives it.
+void fillNewBlocks(int byte);
+
 // Blocks obtained and not yet released.
 long liveBlocks();
 // Allocations asked for since the last reset (failed ones included).

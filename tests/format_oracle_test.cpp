@@ -253,9 +253,9 @@ void sweep(size_t everyNth) {
     }
 }
 
-TEST(RobustTextOracle, EveryConversionToText) { sweep(1); }
+TEST(FormatOracle, EveryConversionToText) { sweep(1); }
 
-TEST(RobustTextOracle, TextDoesNotFollowTheProcessLocale) {
+TEST(FormatOracle, TextDoesNotFollowTheProcessLocale) {
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
         GTEST_SKIP() << "no de_DE.UTF-8 locale (scripts/deps.sh makes one)";
     sweep(3);

@@ -137,7 +137,7 @@ std::string generate(std::mt19937 &rng) {
     return s;
 }
 
-TEST(RobustNativeWords, DocumentedStatementsReadAlike) {
+TEST(NativeSecondReading, DocumentedStatementsReadAlike) {
     const char *statements[] = {
         "SELECT a FROM t WHERE b = {d '2024-03-07'}",
         "{D '2024-03-07'}",
@@ -170,7 +170,7 @@ TEST(RobustNativeWords, DocumentedStatementsReadAlike) {
         for (uint64_t size : {0, 1, 2, 5, 9, 10, 16, 200}) expectSameReading(s, size);
 }
 
-TEST(RobustNativeWords, DocumentedOutputs) {
+TEST(NativeSecondReading, DocumentedOutputs) {
     // The second reading itself, held to the outputs the rewriter is known
     // to give, so that agreement above means something.
     struct Case {
@@ -202,7 +202,7 @@ TEST(RobustNativeWords, DocumentedOutputs) {
     EXPECT_EQ(eight.reported, 8u);
 }
 
-TEST(RobustNativeWords, OutputsPastSixteenBits) {
+TEST(NativeSecondReading, OutputsPastSixteenBits) {
     // Each clause adds bytes; the count goes past 65535 and the end of the
     // output is still where the second reading puts it.
     std::string s;
@@ -213,7 +213,7 @@ TEST(RobustNativeWords, OutputsPastSixteenBits) {
     expectSameReading(s, 65535);
 }
 
-TEST(RobustNativeWords, GeneratedStatementsReadAlike) {
+TEST(NativeSecondReading, GeneratedStatementsReadAlike) {
     std::mt19937 rng(20240307);
     std::uniform_int_distribution<int> smallSize(1, 12);
     for (int i = 0; i < 20000; ++i) {

@@ -182,7 +182,7 @@ std::vector<Job> jobs(const Inputs &in) {
     return out;
 }
 
-TEST(RobustThreads, SixteenThreadsGetTheSingleThreadedResults) {
+TEST(Threads, SixteenThreadsGetTheSingleThreadedResults) {
     testplat::reset();
     testplat::setClock(1709806830);  // time to timestamp reads today's date
     const Inputs inputs;

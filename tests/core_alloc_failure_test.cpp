@@ -143,7 +143,7 @@ Outcome viaZsql(const ValueRecord &src, int32_t target, uint32_t cap) {
             isPointer(target) ? buffer.bytes(cap) : std::string(reinterpret_cast<char *>(dst.data), 16)};
 }
 
-TEST(RobustAlloc, EveryFailingAllocationGivesNoMemory) {
+TEST(AllocFailure, EveryFailingAllocationGivesNoMemory) {
     std::map<int, long> allocating;  // conversion code -> most allocations seen in one call
     for (int32_t sourceType : kKnownTypes) {
         std::vector<Sample> samples = samplesOf(sourceType);
@@ -192,7 +192,7 @@ TEST(RobustAlloc, EveryFailingAllocationGivesNoMemory) {
     std::cout << '\n';
 }
 
-TEST(RobustAlloc, WideTextToDoubleWithoutItsCopy) {
+TEST(AllocFailure, WideTextToDoubleWithoutItsCopy) {
     // sb_wcsToDouble has no status to report a failed copy with; it must
     // still keep no block and read nothing it should not.
     const std::u16string texts[] = {u"1.5", u"", u"nan", u"-inf", std::u16string(300, u'9')};
@@ -213,7 +213,7 @@ TEST(RobustAlloc, WideTextToDoubleWithoutItsCopy) {
     }
 }
 
-TEST(RobustAlloc, TheOtherEntryPointsAllocateNothing) {
+TEST(AllocFailure, TheOtherEntryPointsAllocateNothing) {
     testplat::reset();
     testplat::failAllAllocations(true);
     char buffer[64];

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# What a release must hold to, checked on one build: a hardened
+# RelWithDebInfo build for the prefix /usr in build/release-check, which
+# serves every step.
+#
+#   1. ABI       the library against abi/zlvsbase11.abi (scripts/abi.sh), and
+#                a changed variant that the check must refuse
+#   2. same      the library built again from a copy of the sources in other
+#                folders is the same file once stripped (-ffile-prefix-map)
+#   3. manuals   man/*: groff -man -ww without a warning, man -l renders them
+#   4. docs      the API reference without a Doxygen warning
+#   5. packages  cpack -G "DEB;TGZ"; the .deb installed with dpkg and the
+#                .tar.gz unpacked, and the C consumer built against each
+#                (tests/install/check_packages.sh)
+#   6. hardening the .so and sbtool from the .deb (scripts/check_hardening.sh),
+#                and the packager's own flags winning over the project's
+#
+# ZLV_JOBS limits the parallel jobs (default: every core).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+jobs=${ZLV_JOBS:-$(nproc)}
+export ZLV_JOBS=$jobs
+build=build/release-check
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Each step says how long the one before it took.
+last=$SECONDS
+step() { echo "== release check: $* (the step before took $((SECONDS - last)) s)"; last=$SECONDS; }
+fail() { echo "release check failed: $*" >&2; exit 1; }
+
+# The project's own flags only: what a packager passes is tried in step 6.
+configure() {  # configure SOURCE BUILD [cmake options...]
+  local source=$1 dir=$2
+  shift 2
+  env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS cmake -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_INSTALL_PREFIX=/usr -DZLV_SANITIZE= -DZLV_HARDEN=ON -DZLV_BUILD_TESTS=OFF -DZLV_BUILD_BENCH=OFF \
+    -DZLV_BUILD_FUZZ=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
+}
+step "0. the build"
+configure . "$build" -DZLV_BUILD_TOOLS=ON
+cmake --build "$build" -j "$jobs" >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }
+library=$(realpath "$build"/libzlvsbase11.so.*.*.*)
+
+step "1. ABI"
+scripts/abi.sh check "$library"
+scripts/abi.sh selftest
+
+step "2. the same library from other folders"
+mkdir -p "$work/elsewhere/zlvsbase11"
+tar -cf - CMakeLists.txt cmake include src docs man LICENSE README.md | tar -x -C "$work/elsewhere/zlvsbase11"
+configure "$work/elsewhere/zlvsbase11" "$work/elsewhere/out" -DZLV_BUILD_TOOLS=OFF
+cmake --build "$work/elsewhere/out" -j "$jobs" --target zlvsbase11 >"$work/build2.log" 2>&1 ||
+  { tail -40 "$work/build2.log"; exit 1; }
+other=$(realpath "$work"/elsewhere/out/libzlvsbase11.so.*.*.*)
+strip -o "$work/here.so" "$library"
+strip -o "$work/there.so" "$other"
+cmp "$work/here.so" "$work/there.so" || fail "the library built in $work/elsewhere differs once stripped"
+if cmp -s "$library" "$other"; then
+  echo "   identical, debug information included"
+else
+  echo "   identical once stripped (the debug information differs)"
+fi
+
+step "3. manuals"
+for page in man/*.[1-9]; do
+  warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on $page"
+  [ -z "$warnings" ] || fail "groff warns on $page:"$'\n'"$warnings"
+  MANWIDTH=80 man -l "$page" 2>"$work/man.err" | grep -q . || fail "man -l $page renders nothing"
+  [ ! -s "$work/man.err" ] || fail "man -l $page: $(cat "$work/man.err")"
+  echo "   $page renders without a warning"
+done
+
+step "4. docs"
+cmake --build "$build" --target docs
+
+step "5. packages"
+(cd "$build" && cpack -G "DEB;TGZ" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$build"/zlvsbase11_*.deb)
+tgz=$(ls "$build"/zlvsbase11-*.tar.gz)
+echo "   $(basename "$deb"), $(basename "$tgz")"
+dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "the .deb has no dependencies from dpkg-shlibdeps"
+tests/install/check_packages.sh "$deb" "$tgz"
+
+step "6. hardening"
+dpkg-deb -x "$deb" "$work/deb"
+scripts/check_hardening.sh "$(realpath "$work"/deb/usr/lib/*/libzlvsbase11.so.*.*.*)" "$work/deb/usr/bin/sbtool" \
+  "$build/compile_commands.json"
+# A packager's flags for the same features win: the project adds none of
+# its own then.
+CXXFLAGS="-fno-stack-protector -D_FORTIFY_SOURCE=1" LDFLAGS="-Wl,-z,lazy" cmake -S . -B "$work/packager" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZLV_BUILD_TESTS=OFF -DZLV_BUILD_BENCH=OFF -DZLV_BUILD_FUZZ=OFF \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+compile=$(grep -m1 '"command".*src/core/' "$work/packager/compile_commands.json")
+for flag in -fstack-protector-strong -D_FORTIFY_SOURCE=2; do
+  if grep -qF -- " $flag" <<<"$compile"; then fail "the project's $flag overrides the packager's flags"; fi
+done
+link=$work/packager/CMakeFiles/zlvsbase11.dir/link.txt
+if [ -f "$link" ] && grep -qF -- '-Wl,-z,now' "$link"; then fail "the project's -Wl,-z,now overrides the packager's -z,lazy"; fi
+echo "   a packager's -fno-stack-protector, -D_FORTIFY_SOURCE=1 and -z,lazy stand alone"
+
+echo "== release check passed (the last step took $((SECONDS - last)) s, all $SECONDS s)"
