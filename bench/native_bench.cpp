@@ -235,8 +235,8 @@ const std::vector<std::string> &shortSet(size_t size) {
     return sets[size == 60 ? 0 : 1];
 }
 
-using Rewrite = int32_t (*)(const char *, char *, uint64_t, uint64_t *);
-
+// rewrite: a callable with the arguments and result of sb_zdbcNative.
+template <class Rewrite>
 void rewriteBench(benchmark::State &state, int kind, Rewrite rewrite) {
     const std::string &text = statement(kind);
     std::vector<char> expected(kSize + 16), out(kSize + 16);
@@ -277,6 +277,7 @@ void BM_NativePlainWalk(benchmark::State &state, int kind) {
 }
 
 // One call per statement of a short set, in turn; items are statements.
+template <class Rewrite>
 void shortBench(benchmark::State &state, size_t size, Rewrite rewrite) {
     const std::vector<std::string> &set = shortSet(size);
     std::vector<std::string> expected;
@@ -331,6 +332,19 @@ void BM_NativeShortStrlenMemcpy(benchmark::State &state, size_t size) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
+// The same statements through each level's walk.
+void BM_NativeLevel(benchmark::State &state, int kind, zlv::CpuLevel level) {
+    rewriteBench(state, kind, [level](const char *text, char *buffer, uint64_t size, uint64_t *length) {
+        return zlv::nativeRewriteWith(level, text, buffer, size, length);
+    });
+}
+
+void BM_NativeShortLevel(benchmark::State &state, size_t size, zlv::CpuLevel level) {
+    shortBench(state, size, [level](const char *text, char *buffer, uint64_t bytes, uint64_t *length) {
+        return zlv::nativeRewriteWith(level, text, buffer, bytes, length);
+    });
+}
+
 enum { kOrdinary, kRandom, kSparse, kDense };
 BENCHMARK_CAPTURE(BM_NativeMemcpy, ordinary, kOrdinary)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_NativeFast, ordinary, kOrdinary)->Unit(benchmark::kMicrosecond);
@@ -348,5 +362,21 @@ BENCHMARK_CAPTURE(BM_NativeShortStrlenMemcpy, 60, 60);
 BENCHMARK_CAPTURE(BM_NativeShortFast, 60, 60);
 BENCHMARK_CAPTURE(BM_NativeShortStrlenMemcpy, 126, 126);
 BENCHMARK_CAPTURE(BM_NativeShortFast, 126, 126);
+
+const int kLevelsRegistered = [] {
+    static const char *const kLevelNames[] = {"scalar", "sse2", "avx2", "avx512"};
+    static const char *const kKindNames[] = {"ordinary", "random", "sparse", "dense"};
+    for (int level = 0; level <= static_cast<int>(zlv::cpuLevel()); ++level) {
+        const std::string suffix = std::string("/") + kLevelNames[level];
+        for (int kind = 0; kind < 4; ++kind)
+            benchmark::RegisterBenchmark(("BM_NativeLevel/" + std::string(kKindNames[kind]) + suffix).c_str(),
+                                         BM_NativeLevel, kind, static_cast<zlv::CpuLevel>(level))
+                ->Unit(benchmark::kMicrosecond);
+        for (size_t size : {size_t{60}, size_t{126}})
+            benchmark::RegisterBenchmark(("BM_NativeShortLevel/" + std::to_string(size) + suffix).c_str(),
+                                         BM_NativeShortLevel, size, static_cast<zlv::CpuLevel>(level));
+    }
+    return 0;
+}();
 
 }  // namespace
