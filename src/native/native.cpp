@@ -1368,7 +1368,7 @@ struct Avx512Compares {
         if (n == kBlock) {
             _mm512_storeu_si512(dst, _mm512_loadu_si512(src));
         } else {
-            const __mmask64 bytes = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(n));
+            const __mmask64 bytes = (uint64_t{1} << n) - 1;  // n is below 64 here
             _mm512_mask_storeu_epi8(dst, bytes, _mm512_maskz_loadu_epi8(bytes, src));
         }
     }
