@@ -1270,8 +1270,12 @@ struct ScalarCompares : ComparesOnly {
 
     // at[0] in the low byte whatever the machine's byte order.
     static uint64_t word(const char *at) {
-        uint64_t w = 0;
-        for (int i = 0; i < 8; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(at[i])) << (8 * i);
+        uint64_t w;
+        std::memcpy(&w, at, sizeof w);
+        if constexpr (std::endian::native == std::endian::big)  // a byte swap, which compilers see as one
+            w = (w >> 56) | (w >> 40 & 0xFF00) | (w >> 24 & 0xFF0000) | (w >> 8 & 0xFF000000) |
+                (w << 8 & 0xFF00000000) | (w << 24 & 0xFF0000000000) | (w << 40 & 0xFF000000000000) |
+                (w << 56);
         return w;
     }
     // The high bit of each zero byte of w, and no other bit: adding 0x7F to
