@@ -208,22 +208,24 @@ TEST_P(NativeLevel, StopBytesAtEveryPlace) {
             }
 }
 
-// Plain statements and ones ending in a stop piece, of every length up to
-// past two blocks, starting at every place of a 64-byte line in memory.
+// Plain runs and ones ending in a stop piece right before the terminator,
+// in ordinary text, a clause body and a quoted literal, of every length up
+// to past two blocks, starting at every place of a 64-byte line in memory.
 TEST_P(NativeLevel, EveryLengthAndStart) {
     const Rewrite rewrite = fast();
     int failures = 0;
-    const char *const kEnds[] = {"", "-", "--", "c", "c_", "'", "{", "*"};
+    const char *const kEnds[] = {"", "-", "--", "c", "c_", "'", "{", "*", "*)"};
     std::vector<char> memory(512 + 64);
     char *const line = memory.data() + (64 - reinterpret_cast<uintptr_t>(memory.data()) % 64);
-    for (const char *end : kEnds)
-        for (size_t length = 0; length < 200 && failures < 5; ++length) {
-            std::string text = std::string(length, 'y') + end;
-            for (size_t start = 0; start < 64; ++start) {
-                std::memcpy(line + start, text.c_str(), text.size() + 1);
-                expectSame(rewrite, line + start, text.size() + 8, failures);
+    for (const char *before : {"", "{fn ", "'"})
+        for (const char *end : kEnds)
+            for (size_t length = 0; length < 140 && failures < 5; ++length) {
+                std::string text = before + std::string(length, 'y') + end;
+                for (size_t start = 0; start < 64; ++start) {
+                    std::memcpy(line + start, text.c_str(), text.size() + 1);
+                    expectSame(rewrite, line + start, text.size() + 8, failures);
+                }
             }
-        }
 }
 
 // The length is measured in pieces of 8 KiB: stops just before, across and

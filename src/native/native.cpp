@@ -852,12 +852,21 @@ constexpr int kMaxPairs = 2;  // two-byte conditions a compared block looks at
 
 // The stop rules of a window of two bytes as sets to compare a block with:
 // a byte of first[g] stops the run when a byte of follow[g] comes next.
+// The sets without the terminator serve the blocks that lie wholly before
+// it, which is every block but those of the statement's last bytes.
 struct BlockPlan {
     bool blocks = false;  // the state's runs go by blocks
-    ByteSet hard;
+    ByteSet hard, hardBeforeEnd;
     uint8_t pairs = 0;
-    std::array<ByteSet, kMaxPairs> first{}, follow{};
+    std::array<ByteSet, kMaxPairs> first{}, follow{}, followBeforeEnd{};
 };
+
+constexpr ByteSet withoutEnd(ByteSet set) {
+    ByteSet without;
+    for (int i = 0; i < set.count; ++i)
+        if (set.bytes[i] != 0) without.bytes[without.count++] = set.bytes[i];
+    return without;
+}
 
 constexpr BlockPlan planFrom(const StopRules &rules) {
     BlockPlan plan;
@@ -871,6 +880,8 @@ constexpr BlockPlan planFrom(const StopRules &rules) {
             return BlockPlan{};
     }
     if (plan.hard.count == 0) return BlockPlan{};
+    plan.hardBeforeEnd = withoutEnd(plan.hard);
+    for (int g = 0; g < rules.count; ++g) plan.followBeforeEnd[g] = withoutEnd(plan.follow[g]);
     plan.pairs = static_cast<uint8_t>(rules.count);
     plan.blocks = true;
     return plan;
@@ -1139,8 +1150,9 @@ constexpr size_t kReach = kBlock + kMaxWindow - 1;
 
 struct Input {
     static constexpr size_t kPiece = 8192;
-    const char *known;   // no zero byte lies before it; once whole, one past the terminator
-    bool whole = false;  // the terminator has been found
+    const char *known;    // no zero byte lies before it; once whole, one past the terminator
+    bool whole = false;   // the terminator has been found
+    bool tailed = false;  // the walk goes on in tail
     char tail[2 * kReach];
 
     explicit Input(const char *text) : known(text) {}
@@ -1163,6 +1175,7 @@ struct Input {
         std::memcpy(tail, at, static_cast<size_t>(ahead));
         std::memset(tail + ahead, 0, kReach);
         known = tail + ahead + kReach;
+        tailed = true;
         return tail;
     }
 };
@@ -1384,22 +1397,38 @@ struct Avx512Compares {
 // up and the state has conditions (for a few hard stops compares are
 // cheaper), by compares and the rules of two bytes otherwise. There, the
 // first byte of a pair in the last place stops the run too, as the masks do
-// not hold the byte after it.
-template <class Compares, int S>
+// not hold the byte after it; and a block and the byte after it that lie
+// before the terminator (BeforeEnd) need no compare with zero.
+template <class Compares, int S, bool BeforeEnd>
 ZLV_ALWAYS_INLINE uint64_t stopsIn(const char *at) {
     if constexpr (Compares::kLooksUp && kClassTables.state[S].usable && kClassTables.state[S].ahead > 0)
         return Compares::template stops<S>(at);
     constexpr uint64_t kLastPlace = uint64_t{1} << (kBlock - 1);
     constexpr const BlockPlan &plan = kPlans.state[S];
-    uint64_t stops = Compares::template matches<plan.hard>(at);
+    uint64_t stops = Compares::template matches < BeforeEnd ? plan.hardBeforeEnd : plan.hard > (at);
     if constexpr (plan.pairs > 0)
         stops |= Compares::template matches<plan.first[0]>(at) &
-                 (Compares::template matches<plan.follow[0]>(at) >> 1 | kLastPlace);
+                 (Compares::template matches < BeforeEnd ? plan.followBeforeEnd[0]
+                                                         : plan.follow[0] > (at) >> 1 | kLastPlace);
     if constexpr (plan.pairs > 1)
         stops |= Compares::template matches<plan.first[1]>(at) &
-                 (Compares::template matches<plan.follow[1]>(at) >> 1 | kLastPlace);
+                 (Compares::template matches < BeforeEnd ? plan.followBeforeEnd[1]
+                                                         : plan.follow[1] > (at) >> 1 | kLastPlace);
     static_assert(kMaxPairs == 2, "the pairs of every group are looked at");
     return stops;
+}
+
+// The stops of the blocks from at, as long as each has none and the output
+// room and the known bytes last, each such block copied whole; returns the
+// stops of the block at at, 0 when they all had none.
+template <class Compares, int S, bool BeforeEnd>
+ZLV_ALWAYS_INLINE uint64_t copyBlocks(const char *&at, char *to, size_t blocks) {
+    for (size_t i = 0; i < blocks; ++i, at += kBlock, to += kBlock) {
+        const uint64_t stops = stopsIn<Compares, S, BeforeEnd>(at);
+        if (stops != 0) return stops;
+        Compares::move(to, at, kBlock);
+    }
+    return 0;
 }
 
 // The stops of each block state's last block, so that a run that starts
@@ -1453,21 +1482,17 @@ ZLV_ALWAYS_INLINE const char *copyRun(const char *at, Input &in, Output &out, Ru
         const size_t ahead = static_cast<size_t>(in.known - at) - (kReach - kBlock);  // whole blocks' bytes
         const uint64_t room = out.count < out.size ? out.size - out.count : 0;
         if (room < kBlock) {
-            stops = stopsIn<Compares, S>(at);
+            stops = in.tailed ? stopsIn<Compares, S, false>(at) : stopsIn<Compares, S, true>(at);
             if (stops != 0) break;
             out.put(at, kBlock);
             at += kBlock;
             continue;
         }
         const size_t blocks = static_cast<size_t>((ahead < room ? ahead : room) / kBlock);
-        char *to = out.buffer + out.count;
         const char *const first = at;
-        stops = 0;
-        for (size_t i = 0; i < blocks; ++i, at += kBlock, to += kBlock) {
-            stops = stopsIn<Compares, S>(at);
-            if (stops != 0) break;
-            Compares::move(to, at, kBlock);
-        }
+        char *const to = out.buffer + out.count;
+        stops = in.tailed ? copyBlocks<Compares, S, false>(at, to, blocks)
+                          : copyBlocks<Compares, S, true>(at, to, blocks);
         out.count += static_cast<uint64_t>(at - first);
         if (stops != 0) break;
     }
