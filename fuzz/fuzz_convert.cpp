@@ -242,11 +242,6 @@ std::string narrowTextOf(const ValueRecord *src) {
     return p ? reinterpret_cast<const char *>(p) : "";
 }
 
-locale_t cLocale() {
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return c;
-}
-
 // A number read from narrow text: the integer kinds take the leading
 // integer as strtoll does (skipped where that overflows), the floating
 // kinds the value strtod gives.
@@ -258,7 +253,7 @@ void checkValueFromText(const ValueRecord *src, const Call &c, const Result &r) 
     bool wholeKnown = false;
     if (c.target >= TYPE_BOOLEAN && c.target <= TYPE_BIGINT) {
         errno = 0;
-        whole = strtoll_l(what, nullptr, 10, cLocale());
+        whole = testutil::cStrtoll(what, nullptr, 10);
         wholeKnown = errno == 0;
     }
     auto stored = [&](auto v) {
@@ -287,7 +282,7 @@ void checkValueFromText(const ValueRecord *src, const Call &c, const Result &r) 
             if (wholeKnown) FUZZ_CHECK(stored(int64_t{}) == whole, "bigint from %s", fuzz::hex(text).c_str());
             break;
         case TYPE_REAL: {
-            float want = static_cast<float>(strtod_l(what, nullptr, cLocale()));
+            float want = static_cast<float>(testutil::cStrtod(what));
             float got = stored(float{});
             FUZZ_CHECK(std::memcmp(&want, &got, 4) == 0, "real from %s: %.9g, want %.9g",
                        fuzz::hex(text).c_str(), got, want);
@@ -295,7 +290,7 @@ void checkValueFromText(const ValueRecord *src, const Call &c, const Result &r) 
         }
         case TYPE_FLOAT:
         case TYPE_DOUBLE: {
-            double want = strtod_l(what, nullptr, cLocale());
+            double want = testutil::cStrtod(what);
             double got = stored(double{});
             FUZZ_CHECK(std::memcmp(&want, &got, 8) == 0, "double from %s: %.17g, want %.17g",
                        fuzz::hex(text).c_str(), got, want);
@@ -341,7 +336,8 @@ void checkWideAsNarrow(const ValueRecord *src, const Call &c, const Result &r) {
     const unsigned char *p = oracle::pointerOf(*src);
     std::string narrow;
     for (uint32_t i = 0; i + 1 < src->length; i += 2) {
-        unsigned unit = p[i] | p[i + 1] << 8;
+        char16_t unit;
+        std::memcpy(&unit, p + i, 2);
         if (unit == 0) break;
         narrow += unit <= 0xFF ? static_cast<char>(unit) : '?';
     }

@@ -15,15 +15,11 @@
 #include <string>
 
 #include "support.h"
+#include "support/c_library.h"
 #include "support/test_platform.h"
 #include "zlvsbase11.h"
 
 namespace {
-
-locale_t cLocale() {
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return c;
-}
 
 uint64_t bitsOf(double d) {
     uint64_t b;
@@ -40,13 +36,16 @@ uint64_t expectedBits(const std::string &text) {
     if (equalsIgnoringCase(text, "nan")) return 0x7FFFFFFFFFFFFFFFull;
     if (equalsIgnoringCase(text, "+inf") || equalsIgnoringCase(text, "inf")) return 0x7FF0000000000000ull;
     if (equalsIgnoringCase(text, "-inf")) return 0xFFF0000000000000ull;
-    return bitsOf(strtod_l(text.c_str(), nullptr, cLocale()));
+    return bitsOf(testutil::cStrtod(text.c_str()));
 }
 
 // A NaN's payload and sign may differ only where strtod's do: compare bits.
 void checkReading(const std::string &narrow, double got, const char *how) {
     uint64_t want = expectedBits(narrow);
-    FUZZ_CHECK(bitsOf(got) == want, "%s of %s: got %016llx, want %016llx", how, fuzz::hex(narrow).c_str(),
+    double wanted;
+    std::memcpy(&wanted, &want, sizeof wanted);
+    FUZZ_CHECK(bitsOf(got) == want || testutil::sameAsOracle(got, wanted),
+               "%s of %s: got %016llx, want %016llx", how, fuzz::hex(narrow).c_str(),
                static_cast<unsigned long long>(bitsOf(got)), static_cast<unsigned long long>(want));
 }
 

@@ -68,12 +68,22 @@ struct Piece {
     size_t newPos;
 };
 
+// A wide unit as it lies in memory, in the machine's byte order.
+void appendUnit(std::string &out, uint16_t unit) {
+    const char16_t u = unit;
+    char bytes[2];
+    std::memcpy(bytes, &u, 2);
+    out.append(bytes, 2);
+}
+
 std::string unitBytes(const std::vector<uint16_t> &units, size_t from, size_t n, bool wide) {
     std::string out;
     for (size_t i = from; i < from + n; ++i) {
         uint16_t u = i < units.size() ? units[i] : 0;
-        out += static_cast<char>(u & 0xFF);
-        if (wide) out += static_cast<char>(u >> 8);
+        if (wide)
+            appendUnit(out, u);
+        else
+            out += static_cast<char>(u & 0xFF);
     }
     return out;
 }
@@ -136,7 +146,7 @@ Piece hexPiece(const std::string &value, size_t pos, uint32_t cap, bool wide, ui
         return {fits < remaining ? ST_TRUNCATED : ST_OK, text + '\0',
                 static_cast<uint32_t>(2 * remaining + 2), pos + n};
     std::string w;
-    for (char c : text) w += c, w += '\0';
+    for (unsigned char c : text) appendUnit(w, c);
     return {fits < remaining ? ST_TRUNCATED : ST_OK, w + std::string(2, '\0'),
             static_cast<uint32_t>(4 * n + 6), pos + n};
 }
@@ -179,8 +189,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 lower ? static_cast<char>(std::tolower(static_cast<unsigned char>(digits[i]))) : digits[i];
         }
         for (unsigned char c : text) {
-            stored += static_cast<char>(c);
-            if (info.wideSource) stored += '\0';
+            if (info.wideSource)
+                appendUnit(stored, c);
+            else
+                stored += static_cast<char>(c);
         }
         stored += std::string(info.wideSource ? 2 : 1, '\0');
     } else if (info.wideSource) {
@@ -190,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (u == 0) break;
             units.push_back(u);
         }
-        for (uint16_t u : units) stored += static_cast<char>(u & 0xFF), stored += static_cast<char>(u >> 8);
+        for (uint16_t u : units) appendUnit(stored, u);
         stored += std::string(2, '\0');
     } else {
         std::string text = raw.c_str();
@@ -274,7 +286,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (kind == BinaryCopy || decoding)
             got += piece.substr(0, n);
         else if (hex)
-            for (size_t i = 0; i < 2 * n; ++i) got += piece[(2 + i) * (kind == BinaryToWideHex ? 2 : 1)];
+            for (size_t i = 0; i < 2 * n; ++i) {
+                char16_t digit = static_cast<unsigned char>(piece[2 + i]);
+                if (kind == BinaryToWideHex) std::memcpy(&digit, piece.data() + 2 * (2 + i), 2);
+                got += static_cast<char>(digit);
+            }
         else
             got += piece.substr(0, n * (info.wideTarget ? 2 : 1));
         pos = want.newPos;

@@ -11,7 +11,6 @@
 // source record the way an engine lays it out.
 #pragma once
 
-#include <locale.h>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/c_library.h"
 #include "zlvsbase11.h"
 
 namespace oracle {
@@ -33,15 +33,7 @@ struct Expected {
 };
 
 // printf in the "C" locale, whatever the process locale is.
-template <typename... Args>
-std::string cFormat(const char *format, Args... args) {
-    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    locale_t old = uselocale(cLocale);
-    char buffer[128];
-    int n = std::snprintf(buffer, sizeof buffer, format, args...);
-    uselocale(old);
-    return std::string(buffer, n < 0 ? 0 : static_cast<size_t>(n));
-}
+using testutil::cFormat;
 
 // ---- Reading a source record ------------------------------------------------
 
@@ -82,11 +74,15 @@ inline std::string cutNarrow(const std::string &text, uint32_t cap) {
     return text.substr(0, cap - 1) + '\0';
 }
 
+// Wide text as it lies in memory: one char16_t unit a character, in the
+// machine's byte order.
 inline std::string wideBytes(const std::string &narrow) {
     std::string out;
     for (unsigned char c : narrow) {
-        out += static_cast<char>(c);
-        out += '\0';
+        const char16_t unit = c;
+        char bytes[2];
+        std::memcpy(bytes, &unit, 2);
+        out.append(bytes, 2);
     }
     return out;
 }
@@ -134,6 +130,7 @@ inline bool integerText(const ValueRecord &src, std::string *text) {
 // "%.7G" or "%.15G" with the exponent written with exactly `digits` digits
 // (glibc writes at least two).
 inline std::string floatingText(double value, int precision, int digits) {
+    if (std::isnan(value)) return testutil::nanText(value);
     std::string text = precision == 7 ? cFormat("%.7G", value) : cFormat("%.15G", value);
     size_t e = text.find('E');
     if (e == std::string::npos) return text;

@@ -56,9 +56,19 @@
 /** @} */
 
 /** @cond INTERNAL */
+/* SB_API marks the nine exported functions: exported from the DLL and
+ * imported by its users on Windows, the only default-visibility symbols of
+ * the shared library elsewhere, nothing when linking the static library
+ * (define ZLVSBASE11_STATIC). */
 #if defined(ZLVSBASE11_STATIC)
 #define SB_API
-#elif defined(ZLVSBASE11_BUILDING)
+#elif defined(_WIN32) || defined(__CYGWIN__)
+#if defined(ZLVSBASE11_BUILDING)
+#define SB_API __declspec(dllexport)
+#else
+#define SB_API __declspec(dllimport)
+#endif
+#elif defined(ZLVSBASE11_BUILDING) && (defined(__GNUC__) || defined(__clang__))
 #define SB_API __attribute__((visibility("default")))
 #else
 #define SB_API
@@ -324,11 +334,15 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  * rules say, which for most is ST_RIGHT_TRUNC.
  *
  * Narrow text read as wide text counts its offset in characters, wide text
- * read as narrow text in bytes of the wide source. Text read piece by piece
- * (as text of either width, or as hexadecimal text into binary) ends at the
- * terminator or at the record's length, whichever comes first; lengths
- * reported before a call meets an early terminator count by the record's
- * length. Hexadecimal text read into
+ * read as narrow text in bytes of the wide source. A zero byte (wide text: a
+ * zero unit) inside the record's length does what its conversion says. Text
+ * read as text of its own width goes by the length: the piece that holds the
+ * zero is zero-filled from it on and the next piece goes on behind it (a
+ * varchar "a\0b\0" of length 4 read into 3 bytes gives "a", then "b"). Text
+ * read as text of the other width, and hexadecimal text read into binary,
+ * end at the first zero a call meets, as at the terminator; lengths reported
+ * before that count by the record's length. Every other conversion from
+ * text reads it up to its first zero. Hexadecimal text read into
  * a binary target comes piece by piece too: the offset counts the bytes
  * decoded so far and *lengthOut receives the bytes of this piece.
  *
@@ -388,9 +402,10 @@ SB_API int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetType, 
  *
  * The whole texts "nan", "+inf", "inf" and "-inf" (in any case, nothing
  * around them) give the NaN with bits 0x7FFFFFFFFFFFFFFF and the infinities;
- * any other text is read as the C library's atof reads it in the C locale
- * (leading white space, trailing text, hexadecimal, "infinity", "nan(...)"),
- * with "." as the decimal point whatever the process locale.
+ * any other text is read as glibc's atof reads it in the C locale (leading
+ * white space, trailing text, hexadecimal, "infinity", "nan(...)" with its
+ * payload), with "." as the decimal point whatever the process locale and
+ * the same bits on every platform, whatever its C library.
  *
  * @param text  the text, zero-terminated.
  * @return the number read.

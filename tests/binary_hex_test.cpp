@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,11 +31,7 @@ struct Piece {
 };
 
 std::string z(const char *text) { return std::string(text) + '\0'; }
-std::string wideBytes(const std::string &text) {
-    std::string bytes;
-    for (char c : text) bytes += {c, '\0'};
-    return bytes;
-}
+using testutil::wideBytes;
 
 // Reads the value piece by piece, starting at offset start, and compares
 // every call with the expected pieces. A failed call writes nothing, and
@@ -196,10 +193,10 @@ TEST(BinaryHexText, AllByteValuesAtEveryCapacity) {
                 ASSERT_EQ(length, wide ? 4 * n + 6 : 2 * remaining + 2);
                 std::string text;
                 for (uint32_t i = 0; i < 3 + 2 * n; ++i) {
-                    text += static_cast<char>(buffer.data()[wide ? 2 * i : i]);
-                    if (wide) {
-                        ASSERT_EQ(buffer.data()[2 * i + 1], 0);
-                    }
+                    char16_t unit = buffer.data()[i];
+                    if (wide) std::memcpy(&unit, buffer.data() + 2 * i, 2);
+                    ASSERT_LE(unit, 0x7F);
+                    text += static_cast<char>(unit);
                 }
                 ASSERT_EQ(text.substr(0, 2), "0x");
                 ASSERT_EQ(text.back(), '\0');

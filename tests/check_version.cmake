@@ -3,13 +3,16 @@
 # the version in project(): cmake -DHEADER=... -DVERSION=1.2.3 -P this file.
 # With -DTOOL=path/to/sbtool it checks instead that sbtool --version and
 # sbtool version both print the tool's and the header's version.
+# EMULATOR, a command line, runs the tool of a cross build.
 if(TOOL)
+  separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
   set(outputs "")
   foreach(arguments IN ITEMS --version version)
-    execute_process(COMMAND ${TOOL} ${arguments} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+    execute_process(COMMAND ${emulator} ${TOOL} ${arguments} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "sbtool ${arguments} exited with ${rc}")
     endif()
+    string(REPLACE "\r" "" out "${out}")  # a Windows tool ends its lines with CR LF
     list(APPEND outputs "${out}")
   endforeach()
   list(GET outputs 0 out)

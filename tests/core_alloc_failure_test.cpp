@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tables.h"
 #include "support/buffers.h"
 #include "support/test_platform.h"
 
@@ -27,10 +28,10 @@ constexpr int32_t kKnownTypes[] = {TYPE_CHAR,      TYPE_VARCHAR,     TYPE_WCHAR,
                                    TYPE_FLOAT,     TYPE_DOUBLE,      TYPE_DATE,         TYPE_TIME,
                                    TYPE_TIMESTAMP, TYPE_LONGVARCHAR, TYPE_LONGWVARCHAR, TYPE_LONGVARBINARY};
 
-bool isNarrow(int32_t t) { return t == TYPE_CHAR || t == TYPE_VARCHAR || t == TYPE_LONGVARCHAR; }
-bool isWide(int32_t t) { return t == TYPE_WCHAR || t == TYPE_WVARCHAR || t == TYPE_LONGWVARCHAR; }
-bool isBinary(int32_t t) { return t == TYPE_BINARY || t == TYPE_VARBINARY || t == TYPE_LONGVARBINARY; }
-bool isPointer(int32_t t) { return isNarrow(t) || isWide(t) || isBinary(t); }
+bool isNarrow(int32_t t) { return zlv::classOf(t) == zlv::CLASS_CHAR; }
+bool isWide(int32_t t) { return zlv::classOf(t) == zlv::CLASS_WCHAR; }
+bool isBinary(int32_t t) { return zlv::classOf(t) == zlv::CLASS_BINARY; }
+bool isPointer(int32_t t) { return zlv::typeTable[t].storage == zlv::Storage::kBehindPointer; }
 
 // A source value with the storage its record points at.
 struct Sample {
@@ -56,8 +57,12 @@ std::vector<Sample> samplesOf(int32_t type) {
         pointer("");
         pointer(std::string(100, '\x5A'));
     }
-    for (Sample &s : out)
+    for (Sample &s : out) {
         s.record = testutil::pointerRecord(type, nullptr, static_cast<uint32_t>(s.bytes.size()));
+        // A record of length 0 holds the type's fixed length, which for the
+        // long types is 16 bytes: the record points at that many.
+        if (s.bytes.empty()) s.bytes.assign(sb_zsqlTypeLength(type), '\x11');
+    }
     auto value = [&](auto v, uint32_t length = 0) {
         Sample s{{}, testutil::valueRecord(type, v)};
         s.record.length = length;

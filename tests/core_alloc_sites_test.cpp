@@ -14,7 +14,7 @@ namespace {
 struct SiteCase {
     const char *what;
     int32_t mode;
-    int32_t line;        // 0: any line
+    int32_t line;
     bool contextMemCtx;  // the conversion's memCtx, else 0
 };
 
@@ -24,9 +24,7 @@ void expectSite(const SiteCase &c, void *memCtx) {
     EXPECT_STREQ(a.file, "vazev");
     EXPECT_EQ(a.mode, c.mode);
     EXPECT_EQ(a.reserved, 0);
-    if (c.line) {
-        EXPECT_EQ(a.line, c.line);
-    }
+    EXPECT_EQ(a.line, c.line);
     EXPECT_EQ(a.memCtx, c.contextMemCtx ? memCtx : nullptr);
 }
 
@@ -71,14 +69,14 @@ TEST_F(AllocSites, LongWideTextToANumber) {
     int32_t value = 0;
     ASSERT_EQ(sb_zdbcConvert(&src, TYPE_INTEGER, &value, 4, nullptr, nullptr, 2, '-', memCtx), ST_OK);
     EXPECT_EQ(value, 42);
-    expectSite({"long wide text", 2, 0, true}, memCtx);
+    expectSite({"long wide text", 2, 1685, true}, memCtx);
 }
 
 TEST_F(AllocSites, LongWideTextReadAsADouble) {
     std::u16string text(300, u' ');
     text += u"1.25";
     EXPECT_EQ(sb_wcsToDouble(text.c_str()), 1.25);
-    expectSite({"wide text to double", 2, 0, false}, memCtx);
+    expectSite({"wide text to double", 2, 812, false}, memCtx);
 }
 
 }  // namespace

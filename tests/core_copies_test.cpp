@@ -3,6 +3,8 @@
 // with its status, length and offset, into exact-size guarded buffers.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support/buffers.h"
 #include "support/guard_pages.h"
 #include "support/text_conversions.h"
@@ -44,6 +46,9 @@ void expectPieces(const ValueRecord &src, int32_t target, uint32_t cap, const st
 }
 
 std::string S(const char *bytes, size_t n) { return std::string(bytes, n); }
+// The first n units of a text (its terminator included) as wide text lies
+// in memory.
+std::string W(const char *text, size_t n) { return testutil::wideBytes(std::string(text, n)); }
 
 TEST(CopyNarrowText, TenCharactersInFiveByteBuffers) {
     std::string text = "0123456789";
@@ -107,21 +112,69 @@ TEST(CopyNarrowText, StopsAtAnEarlyTerminatorAndPadsWithZeros) {
     expectPieces(src, TYPE_CHAR, 5, {{ST_TRUNCATED, S("ab\0\0\0", 5), 6, 4}});
 }
 
+// The copies go by the record's length: a zero inside it fills the rest of
+// its piece with zeros, and the next piece goes on behind it. (Text read
+// across widths ends at such a zero instead: text_pieces_test and
+// wide_text_test.)
+TEST(CopyText, AZeroInsideTheLengthFillsItsPieceAndTheReadGoesOn) {
+    struct Case {
+        const char *what;
+        int32_t type;
+        std::string bytes;  // the value, as long as its record says
+        uint32_t cap;
+        std::vector<Piece> pieces;
+    };
+    const std::u16string wideZero = std::u16string(u"a\0b\0", 4), wideTwo = std::u16string(u"ab\0cd\0", 6);
+    const std::string wideZeroBytes(reinterpret_cast<const char *>(wideZero.data()), 8);
+    const std::string wideTwoBytes(reinterpret_cast<const char *>(wideTwo.data()), 12);
+    const Case cases[] = {
+        {"a\\0b\\0 in 3 bytes",
+         TYPE_VARCHAR,
+         S("a\0b\0", 4),
+         3,
+         {{ST_TRUNCATED, S("a\0\0", 3), 4, 2},
+          {ST_OK, S("b\0", 2), 2, 3},
+          {ST_NO_DATA, "\xEE\xEE\xEE", 0, 0}}},
+        {"ab\\0cd in 5 bytes",
+         TYPE_VARCHAR,
+         S("ab\0cd\0", 6),
+         5,
+         {{ST_TRUNCATED, S("ab\0\0\0", 5), 6, 4}, {ST_OK, S("d\0", 2), 2, 5}, {ST_NO_DATA, "", 0, 0}}},
+        {"wide a\\0b\\0 in 6 bytes",
+         TYPE_WVARCHAR,
+         wideZeroBytes,
+         6,
+         {{ST_TRUNCATED, S("a\0\0\0\0\0", 6), 8, 4}, {ST_OK, S("b\0\0\0", 4), 4, 6}, {ST_NO_DATA, "", 0, 0}}},
+        {"wide ab\\0cd in 10 bytes",
+         TYPE_WVARCHAR,
+         wideTwoBytes,
+         10,
+         {{ST_TRUNCATED, S("a\0b\0\0\0\0\0\0\0", 10), 12, 8},
+          {ST_OK, S("d\0\0\0", 4), 4, 10},
+          {ST_NO_DATA, "", 0, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ValueRecord src =
+            testutil::pointerRecord(c.type, c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+        expectPieces(src, c.type == TYPE_VARCHAR ? TYPE_CHAR : TYPE_WCHAR, c.cap, c.pieces);
+    }
+}
+
 TEST(CopyWideText, ThreeCharactersInSixBytes) {
     std::u16string text = u"abc";
     ValueRecord src = testutil::wideRecord(text);
-    expectPieces(
-        src, TYPE_WCHAR, 6,
-        {{ST_TRUNCATED, S("a\0b\0\0\0", 6), 8, 4}, {ST_OK, S("c\0\0\0", 4), 4, 6}, {ST_NO_DATA, "", 0, 0}});
+    expectPieces(src, TYPE_WCHAR, 6,
+                 {{ST_TRUNCATED, W("ab", 3), 8, 4}, {ST_OK, W("c", 2), 4, 6}, {ST_NO_DATA, "", 0, 0}});
 }
 
 TEST(CopyWideText, TwoByteBufferDeliversUnitByUnit) {
     std::u16string text = u"ab";
     ValueRecord src = testutil::wideRecord(text);
     expectPieces(src, TYPE_WCHAR, 2,
-                 {{ST_OK, S("a\0", 2), 4, 2},
-                  {ST_OK, S("b\0", 2), 4, 4},
-                  {ST_OK, S("\0\0", 2), 4, 6},
+                 {{ST_OK, W("a", 1), 4, 2},
+                  {ST_OK, W("b", 1), 4, 4},
+                  {ST_OK, W("", 1), 4, 6},
                   {ST_NO_DATA, "", 0, 0}});
 }
 
@@ -130,8 +183,8 @@ TEST(CopyWideText, OddCapacityUsesWholeUnits) {
     ValueRecord src = testutil::wideRecord(text);
     // 7 bytes hold three units: two characters and a terminator.
     expectPieces(src, TYPE_WCHAR, 7,
-                 {{ST_TRUNCATED, S("a\0b\0\0\0\xEE", 7), 10, 4},
-                  {ST_OK, S("c\0d\0\0\0\xEE", 7), 6, 8},
+                 {{ST_TRUNCATED, W("ab", 3) + "\xEE", 10, 4},
+                  {ST_OK, W("cd", 3) + "\xEE", 6, 8},
                   {ST_NO_DATA, "", 0, 0}});
 }
 
@@ -189,23 +242,34 @@ TEST(CopyFixed, WholeValueOrNothing) {
         EXPECT_TRUE(buffer.guardIntact());
         if (c.status == ST_OK) {
             EXPECT_EQ(length, 8u);
-            EXPECT_EQ(buffer.bytes(8), S("\1\2\3\4\5\6\7\x08", 8));
+            EXPECT_EQ(buffer.bytes(8), testutil::nativeBytes(int64_t{0x0807060504030201}));
         } else {
             EXPECT_EQ(buffer.data()[0], 0xEE);
         }
     }
 }
 
-TEST(CopyFixed, ShortBinaryFillsTheLowBytesOfAWiderTarget) {
+// The raw copy moves bytes as they lie in memory: a short binary value
+// fills the first bytes of a wider target (its low bytes on a little-endian
+// machine, its high bytes on a big-endian one) and leaves the rest.
+TEST(CopyFixed, ShortBinaryFillsTheFirstBytesOfAWiderTarget) {
     const unsigned char bytes[2] = {0x34, 0x12};
     ValueRecord src = testutil::pointerRecord(TYPE_BINARY, bytes, 2);
-    int32_t value = 0x7F7F7F7F;
-    ASSERT_EQ(sb_zdbcConvert(&src, TYPE_INTEGER, &value, 4, nullptr, nullptr, 2, '-', nullptr), ST_OK);
-    EXPECT_EQ(value, 0x7F7F1234);
+    unsigned char value[4] = {0x7F, 0x7F, 0x7F, 0x7F};
+    ASSERT_EQ(sb_zdbcConvert(&src, TYPE_INTEGER, value, 4, nullptr, nullptr, 2, '-', nullptr), ST_OK);
+    const unsigned char expected[4] = {0x34, 0x12, 0x7F, 0x7F};
+    EXPECT_EQ(std::memcmp(value, expected, 4), 0);
 }
 
 // 0x90000000 bytes, more than a signed 32-bit offset reaches, mapped without
-// reserving memory: only the pages a test touches are ever backed.
+// reserving memory: only the pages a test touches are ever backed. A 32-bit
+// target holds no object that large (its objects end at 2 GiB), so the
+// tests that need one skip there.
+#if SIZE_MAX > UINT32_MAX
+#define ZLV_LARGE_MAPPINGS 1
+#endif
+constexpr const char *kNoLargeMappings = "a value of more than 2 GiB does not fit a 32-bit address space";
+
 class LargeMapping : public testutil::UntouchedPages {
 public:
     static constexpr size_t kSize = 0x90000000u;
@@ -216,6 +280,9 @@ public:
 // bytes and then says so, rather than wrapping to the start. The value's
 // pages are mapped but only the last few are ever touched.
 TEST(CopyPieces, OffsetNeverPassesItsSigned32BitRange) {
+#if !defined(ZLV_LARGE_MAPPINGS)
+    GTEST_SKIP() << kNoLargeMappings;
+#else
     LargeMapping map;
     if (!map.ok()) GTEST_SKIP() << map.whyNot();
     const size_t size = LargeMapping::kSize;
@@ -245,11 +312,15 @@ TEST(CopyPieces, OffsetNeverPassesItsSigned32BitRange) {
         EXPECT_EQ(sb_zdbcConvert(&binary, target, buffer.data(), 4096, &length, &offset, 2, '-', nullptr),
                   ST_RANGE);
     }
+#endif
 }
 
 // Text read across widths near the same limit: code 5 counts its offset in
 // characters, code 22 in bytes of the wide source.
 TEST(CopyPieces, CrossWidthTextStopsAtTheOffsetLimitToo) {
+#if !defined(ZLV_LARGE_MAPPINGS)
+    GTEST_SKIP() << kNoLargeMappings;
+#else
     LargeMapping map;
     if (!map.ok()) GTEST_SKIP() << map.whyNot();
     const size_t size = LargeMapping::kSize;
@@ -268,8 +339,8 @@ TEST(CopyPieces, CrossWidthTextStopsAtTheOffsetLimitToo) {
               ST_RANGE);
 
     // The same pages as wide text: units of 'y' around the limit.
-    std::memset(bytes + wideAt - 200, 0, 400);
-    for (size_t i = wideAt - 200; i < wideAt + 200; i += 2) bytes[i] = 'y';
+    const char16_t y = u'y';
+    for (size_t i = wideAt - 200; i < wideAt + 200; i += 2) std::memcpy(bytes + i, &y, 2);
     ValueRecord wide = testutil::pointerRecord(TYPE_LONGWVARCHAR, bytes, static_cast<uint32_t>(size));
     offset = static_cast<int32_t>(wideAt - 40);
     EXPECT_EQ(sb_zdbcConvert(&wide, TYPE_CHAR, buffer.data(), 64, &length, &offset, 2, '-', nullptr),
@@ -278,6 +349,7 @@ TEST(CopyPieces, CrossWidthTextStopsAtTheOffsetLimitToo) {
     EXPECT_EQ(buffer[0], 'y');
     EXPECT_EQ(sb_zdbcConvert(&wide, TYPE_CHAR, buffer.data(), 64, &length, &offset, 2, '-', nullptr),
               ST_RANGE);
+#endif
 }
 
 using texttest::Call;
@@ -340,6 +412,9 @@ TEST(SameKindCopies, ValuesArriveWhole) {
 // whose pages are mapped but never touched except for a few bytes near the
 // limit (the window each case writes first).
 TEST(CopyPieces, OffsetLimitInValuesOfTwoGigabytes) {
+#if !defined(ZLV_LARGE_MAPPINGS)
+    GTEST_SKIP() << kNoLargeMappings;
+#else
     LargeMapping pages;
     if (!pages.ok()) GTEST_SKIP() << pages.whyNot();
     const uint32_t kTwoGiB = 0x80000000u;
@@ -380,6 +455,7 @@ TEST(CopyPieces, OffsetLimitInValuesOfTwoGigabytes) {
         ValueRecord src = testutil::pointerRecord(c.type, pages.bytes(), c.length);
         EXPECT_EQ(texttest::convertInto(src, c.target, 64, 64, c.offset), c.expected);
     }
+#endif
 }
 
 }  // namespace

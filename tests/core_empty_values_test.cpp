@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Records at the edge of what a caller may hand over, which only a few
-// paths look at: a text or binary record whose length is 0 (the type's
-// fixed length, 0 for these types) reads as the empty value in every
-// conversion that goes by the length, whatever its pointer points at.
+// Records at the edge of what a caller may hand over: a text or binary
+// record whose length is 0 (the type's fixed length, 0 for these types) is
+// the empty value in every conversion, whatever its pointer points at.
+// Nothing behind the pointer is read, not even a terminator: each case runs
+// once on a pointer to text that would convert, and once on a pointer to a
+// block of no bytes, where any read is a fault the sanitizers and Valgrind
+// report.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "support/buffers.h"
@@ -13,18 +17,21 @@ namespace {
 
 using testutil::GuardedBuffer;
 
+constexpr uint32_t kUnset = 0xDEAD;
+
 struct EmptyCase {
     int32_t source, target;
     int32_t status;
     std::string bytes;  // at the destination
-    uint32_t outLen;
+    uint32_t outLen;    // handed back; kUnset: nothing is, on a failure
 };
 
 TEST(EmptyValues, ALengthOfZeroReadsAsTheEmptyValue) {
-    const char narrow[] = "abc";
-    const char16_t wide[] = u"abc";
+    const char narrow[] = "12";
+    const char16_t wide[] = u"12";
+    const std::unique_ptr<unsigned char[]> noBytes(new unsigned char[0]);
     const EmptyCase cases[] = {
-        // source         target            status  bytes                       outLen
+        // source         target          status     bytes                       outLen
         {TYPE_VARCHAR, TYPE_CHAR, ST_OK, std::string(1, '\0'), 1},    // narrow copy
         {TYPE_CHAR, TYPE_WCHAR, ST_OK, std::string(2, '\0'), 2},      // narrow to wide
         {TYPE_WVARCHAR, TYPE_WCHAR, ST_OK, std::string(2, '\0'), 2},  // wide copy
@@ -33,32 +40,39 @@ TEST(EmptyValues, ALengthOfZeroReadsAsTheEmptyValue) {
         {TYPE_WCHAR, TYPE_VARBINARY, ST_OK, "", 0},                   // the same from wide text
         {TYPE_VARBINARY, TYPE_BINARY, ST_OK, "", 0},                  // binary copy
         {TYPE_BINARY, TYPE_CHAR, ST_OK, std::string("0x\0", 3), 2},   // binary as text
+        {TYPE_VARCHAR, TYPE_INTEGER, ST_SYNTAX, "", kUnset},          // the empty text is no number
+        {TYPE_WVARCHAR, TYPE_INTEGER, ST_SYNTAX, "", kUnset},         // nor in wide text
+        {TYPE_WCHAR, TYPE_DATE, ST_SYNTAX, "", kUnset},               // nor a date
     };
     for (const EmptyCase &c : cases) {
-        SCOPED_TRACE("type " + std::to_string(c.source) + " to " + std::to_string(c.target));
         bool isWide = c.source == TYPE_WCHAR || c.source == TYPE_WVARCHAR;
-        ValueRecord src =
-            testutil::pointerRecord(c.source, isWide ? static_cast<const void *>(wide) : narrow, 0);
-        for (int front = 0; front < 2; ++front) {
-            GuardedBuffer buffer(16);
-            uint32_t length = 0xDEAD;
-            int32_t offset = 0;
-            int32_t status;
-            if (front == 0) {
-                status = sb_zdbcConvert(&src, c.target, buffer.data(), 16, &length, &offset, DATEFMT_YMD, '-',
-                                        nullptr);
-                EXPECT_EQ(offset, 0);  // an empty value stays at its start
-            } else {
-                ValueRecord dst{};
-                testutil::storePointer(dst, buffer.data());
-                status = sb_zsqlConvert(&dst, &src, c.target, 16, DATEFMT_YMD, '-', nullptr);
-                length = dst.length;
+        const void *text = isWide ? static_cast<const void *>(wide) : narrow;
+        for (const void *pointee : {text, static_cast<const void *>(noBytes.get())}) {
+            SCOPED_TRACE("type " + std::to_string(c.source) + " to " + std::to_string(c.target) +
+                         (pointee == text ? ", pointing at text" : ", pointing at no bytes"));
+            ValueRecord src = testutil::pointerRecord(c.source, pointee, 0);
+            for (int front = 0; front < 2; ++front) {
+                GuardedBuffer buffer(16);
+                uint32_t length = kUnset;
+                int32_t offset = 0;
+                int32_t status;
+                if (front == 0) {
+                    status = sb_zdbcConvert(&src, c.target, buffer.data(), 16, &length, &offset, DATEFMT_YMD,
+                                            '-', nullptr);
+                    EXPECT_EQ(offset, 0);  // an empty value stays at its start
+                } else {
+                    ValueRecord dst{};
+                    dst.length = kUnset;
+                    testutil::storePointer(dst, buffer.data());
+                    status = sb_zsqlConvert(&dst, &src, c.target, 16, DATEFMT_YMD, '-', nullptr);
+                    length = dst.length;
+                }
+                EXPECT_EQ(status, c.status);
+                EXPECT_EQ(buffer.bytes(c.bytes.size()), c.bytes);
+                EXPECT_EQ(buffer.bytes(16).substr(c.bytes.size()), std::string(16 - c.bytes.size(), '\xEE'));
+                EXPECT_EQ(length, c.outLen);
+                EXPECT_TRUE(buffer.guardIntact());
             }
-            EXPECT_EQ(status, c.status);
-            EXPECT_EQ(buffer.bytes(c.bytes.size()), c.bytes);
-            EXPECT_EQ(buffer.bytes(16).substr(c.bytes.size()), std::string(16 - c.bytes.size(), '\xEE'));
-            EXPECT_EQ(length, c.outLen);
-            EXPECT_TRUE(buffer.guardIntact());
         }
     }
 }

@@ -2,7 +2,10 @@
 // The two front ends: argument checks, dispatch and what they write back.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/conv.h"
+#include "core/handlers.h"
 #include "support/buffers.h"
 
 using testutil::GuardedBuffer;
@@ -130,7 +133,7 @@ TEST(ZdbcConvert, IntegerOfLengthZeroToBinaryTakesItsFixedLength) {
     ASSERT_EQ(sb_zdbcConvert(&src, TYPE_BINARY, buffer.data(), 100, &length, nullptr, 2, '-', nullptr),
               ST_OK);
     EXPECT_EQ(length, 4u);
-    EXPECT_EQ(buffer.bytes(5), std::string("\x01\x02\x03\x04\xEE", 5));
+    EXPECT_EQ(buffer.bytes(5), testutil::nativeBytes(int32_t{0x04030201}) + "\xEE");
 }
 
 TEST(ZdbcConvert, FailuresLeaveLengthAndOffsetAlone) {
@@ -274,6 +277,53 @@ TEST(FrontEnds, EveryTypeCodePairFromBothFrontEnds) {
                 EXPECT_EQ(out[0], 0xEE);
             }
         }
+    }
+}
+
+// Handlers that run on text of their own (a wide source narrowed on the
+// stack or in a block, a number, date or hexadecimal text made before it is
+// widened) point the context's source at it for a while: each gives the
+// source back before it returns, so that the context never points at a
+// text that is gone.
+TEST(HandlerContexts, TheSourceIsGivenBack) {
+    const std::u16string shortWide = u"42", longWide = std::u16string(100, u' ') + u"42";
+    const int32_t integer = -7;
+    const double number = 2.5;
+    const unsigned char bytes[3] = {1, 2, 3};
+    const uint32_t date = 2024u << 9 | 3u << 5 | 7u;
+    const uint32_t stamp[2] = {date, 10u << 27};
+    struct Case {
+        const char *what;
+        zlv::ConvHandler handler;
+        const void *src;
+        uint32_t srcLen;
+    };
+    const Case cases[] = {
+        {"short wide text to integer", zlv::wideTextToInteger, shortWide.c_str(), 6},
+        {"long wide text to integer", zlv::wideTextToInteger, longWide.c_str(), 2 * 103},
+        {"wide text to date", zlv::wideTextToDate, shortWide.c_str(), 6},
+        {"integer to wide text", zlv::integerToWideText, &integer, 4},
+        {"double to wide text", zlv::doubleToWideText, &number, 8},
+        {"binary to wide text", zlv::binaryToWideText, bytes, 3},
+        {"date to wide text", zlv::dateToWideText, &date, 4},
+        {"time to wide text", zlv::timeToWideText, &stamp[1], 4},
+        {"timestamp to wide text", zlv::timestampToWideText, stamp, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GuardedBuffer buffer(64);
+        zlv::ConvContext ctx{};
+        ctx.src = c.src;
+        ctx.srcLen = c.srcLen;
+        ctx.dst = buffer.data();
+        ctx.dstCap = 64;
+        ctx.outLen = 64;
+        ctx.dateFormat = DATEFMT_YMD;
+        ctx.dateSep = '-';
+        int32_t status = c.handler(&ctx);
+        EXPECT_TRUE(status == ST_OK || status == ST_SYNTAX) << status;
+        EXPECT_EQ(ctx.src, c.src);
+        EXPECT_TRUE(buffer.guardIntact());
     }
 }
 

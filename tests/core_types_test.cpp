@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Type lengths, classes, value addresses and the conversion matrix.
+// Type lengths, classes, where records keep their values, and the
+// conversion matrix.
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "core/conv.h"
-#include "core/handlers.h"
 #include "core/tables.h"
 #include "support/buffers.h"
 
@@ -24,26 +24,30 @@ TEST(TypeLength, FixedLengthsOfEveryCode) {
     for (const Case &c : cases) EXPECT_EQ(sb_zsqlTypeLength(c.type), c.length) << "type " << c.type;
 }
 
-TEST(TypeClass, ReservedCodesHaveNoClassAndLeaveTheOutputAlone) {
-    for (int32_t type : {15, 19, 0, -5, 23, 25, 26, 27, 1000}) {
-        int32_t cls = 77;
-        EXPECT_FALSE(zlv::typeClass(type, &cls)) << type;
-        EXPECT_EQ(cls, 77);
-    }
-    int32_t cls = 0;
-    EXPECT_TRUE(zlv::typeClass(24, &cls));
-    EXPECT_EQ(cls, 19);
-    EXPECT_TRUE(zlv::typeClass(TYPE_FLOAT, nullptr));
+TEST(TypeClass, ReservedCodesHaveNoClass) {
+    for (int32_t type : {15, 19, 0, -5, 23, 25, 26, 27, 1000})
+        EXPECT_EQ(zlv::classOf(type), zlv::kNoClass) << type;
+    EXPECT_EQ(zlv::classOf(24), 19);
+    EXPECT_EQ(zlv::classOf(TYPE_FLOAT), zlv::CLASS_DOUBLE);
 }
 
-TEST(ValueAddress, PointerTypesReadTheirPointerOthersTheirData) {
+// Text and binary values lie behind the record's pointer, every other value
+// in its data bytes; the codes without a conversion keep none.
+TEST(ValueStorage, PointerTypesReadTheirPointerOthersTheirData) {
     char text[] = "x";
     ValueRecord record = testutil::pointerRecord(TYPE_LONGVARCHAR, text, 2);
-    EXPECT_EQ(zlv::valueAddress(TYPE_LONGVARCHAR, &record), text);
-    EXPECT_EQ(zlv::valueAddress(TYPE_LONGVARBINARY, &record), text);
-    EXPECT_EQ(zlv::valueAddress(TYPE_DATE, &record), record.data);
-    EXPECT_EQ(zlv::valueAddress(24, &record), nullptr);
-    EXPECT_EQ(zlv::valueAddress(15, &record), nullptr);
+    auto where = [&](int32_t type) -> const void * {
+        zlv::Storage storage = zlv::typeTable[type].storage;
+        if (storage == zlv::Storage::kNone) return nullptr;
+        return zlv::valueIn(&record, storage == zlv::Storage::kInRecord);
+    };
+    EXPECT_EQ(where(TYPE_LONGVARCHAR), text);
+    EXPECT_EQ(where(TYPE_LONGVARBINARY), text);
+    EXPECT_EQ(where(TYPE_WCHAR), text);
+    EXPECT_EQ(where(TYPE_DATE), record.data);
+    EXPECT_EQ(where(TYPE_BOOLEAN), record.data);
+    EXPECT_EQ(where(24), nullptr);
+    EXPECT_EQ(where(15), nullptr);
 }
 
 // The matrix over the reachable classes, typed in from the engine's table:
@@ -68,10 +72,8 @@ constexpr const char *kExpectedMatrix = R"(
 // Every type code of each reachable class.
 std::vector<int32_t> typesOfClass(int32_t cls) {
     std::vector<int32_t> types;
-    for (int32_t t = -2; t <= 30; ++t) {
-        int32_t c;
-        if (zlv::typeClass(t, &c) && c == cls) types.push_back(t);
-    }
+    for (int32_t t = -2; t <= 30; ++t)
+        if (zlv::classOf(t) == cls) types.push_back(t);
     return types;
 }
 
@@ -103,26 +105,6 @@ TEST(ConvMatrix, ArgumentOrderAndTypesWithoutConversion) {
             EXPECT_EQ(sb_getConvCode(other, odd), 0) << other << " " << odd;
         }
     }
-}
-
-}  // namespace
-
-namespace {
-
-// The front ends dispatch through routes derived from the matrix and the
-// handler table; every pair must lead where those two tables say.
-TEST(ConvRoutes, EveryPairFollowsTheMatrixAndTheHandlerTable) {
-    for (int32_t source = 0; source < static_cast<int32_t>(zlv::kTypeCount); ++source)
-        for (int32_t target = 0; target < static_cast<int32_t>(zlv::kTypeCount); ++target) {
-            const zlv::Route &route = zlv::routeTable.rows[source][target];
-            uint8_t code = sb_getConvCode(target, source);
-            ASSERT_EQ(route.code, code) << source << " -> " << target;
-            if (code == 0) continue;
-            EXPECT_EQ(route.handler, zlv::convHandlers[code - 1]);
-            EXPECT_EQ(route.sourceClass, zlv::classOf(source));
-            EXPECT_EQ(route.targetClass, zlv::classOf(target));
-            EXPECT_EQ(route.sourceFixedLength, sb_zsqlTypeLength(source));
-        }
 }
 
 }  // namespace

@@ -5,13 +5,18 @@
 // midnight on a clock that stands still.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "core/handlers.h"
 #include "platform/platform.h"
 #include "support/buffers.h"
+#include "support/c_library.h"
+#include "support/routes.h"
 #include "support/test_platform.h"
 
 using testutil::GuardedBuffer;
@@ -74,21 +79,29 @@ ConvContext contextFor(const void *src, uint32_t srcLen, void *dst, uint32_t cap
     return ctx;
 }
 
-// Runs a handler on its own context, as a front end would set it up, into a
-// guarded destination of exactly cap bytes.
+// What a caller of sb_zdbcConvert sees when it converts the source from the
+// source type to the target type that reach handler, into a guarded
+// destination of exactly cap bytes.
 struct Outcome {
     int32_t status;
-    uint32_t outLen;
+    uint32_t length;      // handed back; kUnset when none is (a failure)
     std::string written;  // the destination's bytes
 };
 
 Outcome run(ConvHandler handler, const Source &src, uint32_t cap, int32_t order = DATEFMT_YMD,
             char sep = '-') {
+    auto [sourceType, targetType] = testutil::typesRunning(handler);
+    EXPECT_NE(sourceType, 0);
+    ValueRecord record = testutil::valueRecord(sourceType, src.bytes);
+    record.length = src.length;
     GuardedBuffer buffer(cap);
-    ConvContext ctx = contextFor(src.bytes, src.length, cap == 0 ? nullptr : buffer.data(), cap, order, sep);
-    Outcome r{handler(&ctx), ctx.outLen, buffer.bytes(cap)};
+    uint32_t length = kUnset;
+    int32_t offset = 7;
+    int32_t status = sb_zdbcConvert(&record, targetType, cap == 0 ? nullptr : buffer.data(), cap, &length,
+                                    &offset, order, sep, nullptr);
+    EXPECT_EQ(offset, 7);  // none of these conversions reads or moves it
     EXPECT_TRUE(buffer.guardIntact());
-    return r;
+    return {status, length, buffer.bytes(cap)};
 }
 
 // What a destination of cap bytes holds after text (a terminator included
@@ -97,11 +110,7 @@ std::string held(const std::string &text, uint32_t cap) {
     std::string bytes(cap, '\xEE');
     return bytes.replace(0, text.size(), text);
 }
-std::string heldWide(const std::string &text, uint32_t cap) {
-    std::string bytes;
-    for (char c : text) bytes += {c, '\0'};
-    return held(bytes, cap);
-}
+std::string heldWide(const std::string &text, uint32_t cap) { return held(testutil::wideBytes(text), cap); }
 std::string z(const char *text) { return std::string(text) + '\0'; }
 
 struct TextCase {
@@ -112,15 +121,16 @@ struct TextCase {
     uint32_t cap;
     int32_t status;
     std::string written;  // the text at the start of the destination, "" = nothing
-    uint32_t outLen;
+    uint32_t length;      // handed back; NONE: none is (a failure)
 };
+constexpr uint32_t NONE = kUnset;
 
 void expectCases(ConvHandler handler, bool wide, const std::vector<TextCase> &cases) {
     for (const TextCase &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " cap " + std::to_string(c.cap));
         Outcome r = run(handler, c.src, c.cap, c.order, c.sep);
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.outLen, c.outLen);
+        EXPECT_EQ(r.length, c.length);
         EXPECT_EQ(r.written, wide ? heldWide(c.written, c.cap) : held(c.written, c.cap));
     }
 }
@@ -139,23 +149,23 @@ TEST(DatetimeNarrowText, DatesInEveryOrderAndTheirCuts) {
     const Source longYear = sourceOf(DateRecord{INT32_MAX, 12, 31});
     // clang-format off
     expectCases(dateToText, false, {
-        // name       source                   order sep    cap status       written                      outLen
+        // name       source                   order sep    cap status       written                      length
         {"mdy",       kDate,                   MDY, '/',    11, OK,          z("03/07/2024"),             11},
         {"ymd",       kDate,                   YMD, '-',    11, OK,          z("2024-03-07"),             11},
         {"dmy",       kDate,                   DMY, '.',    11, OK,          z("07.03.2024"),             11},
         {"room",      kDate,                   YMD, '-',    12, OK,          z("2024-03-07"),             11},
-        {"cut",       kDate,                   YMD, '-',    10, RIGHT_TRUNC, z("2024-03-0"),              11},
-        {"one",       kDate,                   MDY, '/',    1,  RIGHT_TRUNC, z(""),                       11},
-        {"none",      kDate,                   MDY, '/',    0,  RIGHT_TRUNC, "",                          11},
+        {"cut",       kDate,                   YMD, '-',    10, RIGHT_TRUNC, z("2024-03-0"),              NONE},
+        {"one",       kDate,                   MDY, '/',    1,  RIGHT_TRUNC, z(""),                       NONE},
+        {"none",      kDate,                   MDY, '/',    0,  RIGHT_TRUNC, "",                          NONE},
         {"year 5",    packedDate(5, 1, 2),     YMD, '-',    11, OK,          z("0005-01-02"),             11},
         {"31 feb",    packedDate(2023, 2, 31), DMY, '.',    11, OK,          z("31.02.2023"),             11},
         {"5 digits",  bigYear,                 MDY, '/',    12, OK,          z("03/07/12345"),            12},
-        {"5 cut",     bigYear,                 MDY, '/',    11, RIGHT_TRUNC, z("03/07/1234"),             12},
+        {"5 cut",     bigYear,                 MDY, '/',    11, RIGHT_TRUNC, z("03/07/1234"),             NONE},
         {"10 digits", longYear,                YMD, '-',    17, OK,          z("2147483647-12-31"),       17},
-        {"10 cut",    longYear,                YMD, '-',    16, RIGHT_TRUNC, z("2147483647-12-3"),        17},
+        {"10 cut",    longYear,                YMD, '-',    16, RIGHT_TRUNC, z("2147483647-12-3"),        NONE},
         {"sep 0xFF",  kDate,                   YMD, '\xFF', 11, OK,          z("2024\xFF" "03\xFF" "07"), 11},
         {"sep 0",     kDate,                   MDY, '\0',   3,  OK,          z("03"),                     3},
-        {"sep 0 cut", kDate,                   YMD, '\0',   3,  RIGHT_TRUNC, z("20"),                     5},
+        {"sep 0 cut", kDate,                   YMD, '\0',   3,  RIGHT_TRUNC, z("20"),                     NONE},
     });
     // clang-format on
 }
@@ -163,12 +173,12 @@ TEST(DatetimeNarrowText, DatesInEveryOrderAndTheirCuts) {
 TEST(DatetimeNarrowText, TimesAndTheirCuts) {
     // clang-format off
     expectCases(timeToText, false, {
-        // name      source                                order sep cap status   written        outLen
+        // name      source                                order sep cap status   written        length
         {"fits",     kTime,                                0, 0, 9,  OK,          z("23:59:59"), 8},
         {"room",     kTime,                                0, 0, 30, OK,          z("23:59:59"), 8},
-        {"cut",      kTime,                                0, 0, 8,  RIGHT_TRUNC, z("23:59:5"),  8},
-        {"one",      kTime,                                0, 0, 1,  RIGHT_TRUNC, z(""),         8},
-        {"none",     kTime,                                0, 0, 0,  RIGHT_TRUNC, "",            8},
+        {"cut",      kTime,                                0, 0, 8,  RIGHT_TRUNC, z("23:59:5"),  NONE},
+        {"one",      kTime,                                0, 0, 1,  RIGHT_TRUNC, z(""),         NONE},
+        {"none",     kTime,                                0, 0, 0,  RIGHT_TRUNC, "",            NONE},
         {"midnight", packedTime(0, 0, 0),                  0, 0, 9,  OK,          z("00:00:00"), 8},
         {"fraction", packedTime(10, 20, 30, 5),            0, 0, 9,  OK,          z("10:20:30"), 8},
         {"unpacked", sourceOf(TimeRecord{1, 2, 3, 65535}), 0, 0, 9,  OK,          z("01:02:03"), 8},
@@ -186,13 +196,13 @@ TEST(DatetimeNarrowText, TimestampsAndTheirTwoCutRules) {
     const Source longest = sourceOf(TimestampRecord{{INT32_MAX, 12, 31}, {23, 59, 59, 65535}});
     // clang-format off
     expectCases(timestampToText, false, {
-        // name         source          order sep  cap status       written                               outLen
+        // name         source          order sep  cap status       written                               length
         {"ymd",         kStamp,         YMD, '-',  20, OK,          z("2024-03-07 10:20:30"),             19},
         {"19 room",     kStamp,         YMD, '-',  40, OK,          z("2024-03-07 10:20:30"),             19},
-        {"19 in 19",    kStamp,         YMD, '-',  19, RIGHT_TRUNC, z(""),                                19},
-        {"19 in 5",     kStamp,         YMD, '-',  5,  RIGHT_TRUNC, z(""),                                19},
-        {"19 in 1",     kStamp,         YMD, '-',  1,  RIGHT_TRUNC, z(""),                                19},
-        {"19 in 0",     kStamp,         YMD, '-',  0,  RIGHT_TRUNC, "",                                   19},
+        {"19 in 19",    kStamp,         YMD, '-',  19, RIGHT_TRUNC, z(""),                                NONE},
+        {"19 in 5",     kStamp,         YMD, '-',  5,  RIGHT_TRUNC, z(""),                                NONE},
+        {"19 in 1",     kStamp,         YMD, '-',  1,  RIGHT_TRUNC, z(""),                                NONE},
+        {"19 in 0",     kStamp,         YMD, '-',  0,  RIGHT_TRUNC, "",                                   NONE},
         {"unpacked",    unpacked,       MDY, '/',  20, OK,          z("03/07/2024 10:20:30"),             19},
         {"frac",        kStampFraction, YMD, '-',  23, OK,          z("2024-03-07 10:20:30.05"),          22},
         {"frac 22",     kStampFraction, YMD, '-',  22, TRUNCATED,   z("2024-03-07 10:20:30.0"),           22},
@@ -219,28 +229,29 @@ TEST(DatetimeNarrowText, TimestampsAndTheirTwoCutRules) {
 const Source kMax = sourceOf(DateRecord{INT32_MAX, 12, 31});
 
 // A date whose reported length (with the terminator) exceeds dstCap is cut
-// to dstCap characters before it is widened; outLen is then the cut text's.
+// to dstCap characters before it is widened, and refused: the destination
+// holds what fits.
 TEST(DatetimeWideText, DatesAreCutToTheCapacityFirst) {
     // clang-format off
     expectCases(dateToWideText, true, {
-        // name      source order sep    cap status       written                      outLen
+        // name      source order sep    cap status       written                      length
         {"fits",     kDate, YMD, '-',    22, OK,          z("2024-03-07"),             22},
         {"room",     kDate, MDY, '/',    40, OK,          z("03/07/2024"),             22},
         {"odd",      kDate, DMY, '.',    23, OK,          z("07.03.2024"),             22},
-        {"21",       kDate, YMD, '-',    21, RIGHT_TRUNC, z("2024-03-0"),              22},
-        {"11",       kDate, YMD, '-',    11, RIGHT_TRUNC, z("2024"),                   22},
-        {"10",       kDate, YMD, '-',    10, RIGHT_TRUNC, z("2024"),                   22},
-        {"9",        kDate, YMD, '-',    9,  RIGHT_TRUNC, z("202"),                    20},
-        {"8",        kDate, YMD, '-',    8,  RIGHT_TRUNC, z("202"),                    18},
-        {"2",        kDate, YMD, '-',    2,  RIGHT_TRUNC, z(""),                       6},
-        {"1",        kDate, YMD, '-',    1,  RIGHT_TRUNC, "",                          4},
-        {"0",        kDate, YMD, '-',    0,  RIGHT_TRUNC, "",                          2},
+        {"21",       kDate, YMD, '-',    21, RIGHT_TRUNC, z("2024-03-0"),              NONE},
+        {"11",       kDate, YMD, '-',    11, RIGHT_TRUNC, z("2024"),                   NONE},
+        {"10",       kDate, YMD, '-',    10, RIGHT_TRUNC, z("2024"),                   NONE},
+        {"9",        kDate, YMD, '-',    9,  RIGHT_TRUNC, z("202"),                    NONE},
+        {"8",        kDate, YMD, '-',    8,  RIGHT_TRUNC, z("202"),                    NONE},
+        {"2",        kDate, YMD, '-',    2,  RIGHT_TRUNC, z(""),                       NONE},
+        {"1",        kDate, YMD, '-',    1,  RIGHT_TRUNC, "",                          NONE},
+        {"0",        kDate, YMD, '-',    0,  RIGHT_TRUNC, "",                          NONE},
         {"sep 0xFF", kDate, YMD, '\xFF', 22, OK,          z("2024\xFF" "03\xFF" "07"), 22},
         {"sep 0",    kDate, DMY, '\0',   22, OK,          z("07"),                     6},
         // The longest date: cut at dstCap only below its 17 bytes.
         {"max 34",   kMax,  YMD, '-',    34, OK,          z("2147483647-12-31"),       34},
-        {"max 17",   kMax,  YMD, '-',    17, RIGHT_TRUNC, z("2147483"),                34},
-        {"max 16",   kMax,  YMD, '-',    16, RIGHT_TRUNC, z("2147483"),                34},
+        {"max 17",   kMax,  YMD, '-',    17, RIGHT_TRUNC, z("2147483"),                NONE},
+        {"max 16",   kMax,  YMD, '-',    16, RIGHT_TRUNC, z("2147483"),                NONE},
     });
     // clang-format on
 }
@@ -249,13 +260,13 @@ TEST(DatetimeWideText, DatesAreCutToTheCapacityFirst) {
 TEST(DatetimeWideText, TimesAreCutFirstBelowEightBytes) {
     // clang-format off
     expectCases(timeToWideText, true, {
-        // name  source order sep cap status   written        outLen
+        // name  source order sep cap status   written        length
         {"fits", kTime, 0, 0, 18, OK,          z("23:59:59"), 18},
-        {"17",   kTime, 0, 0, 17, RIGHT_TRUNC, z("23:59:5"),  18},
-        {"8",    kTime, 0, 0, 8,  RIGHT_TRUNC, z("23:"),      18},
-        {"7",    kTime, 0, 0, 7,  RIGHT_TRUNC, z("23"),       16},
-        {"6",    kTime, 0, 0, 6,  RIGHT_TRUNC, z("23"),       14},
-        {"0",    kTime, 0, 0, 0,  RIGHT_TRUNC, "",            2},
+        {"17",   kTime, 0, 0, 17, RIGHT_TRUNC, z("23:59:5"),  NONE},
+        {"8",    kTime, 0, 0, 8,  RIGHT_TRUNC, z("23:"),      NONE},
+        {"7",    kTime, 0, 0, 7,  RIGHT_TRUNC, z("23"),       NONE},
+        {"6",    kTime, 0, 0, 6,  RIGHT_TRUNC, z("23"),       NONE},
+        {"0",    kTime, 0, 0, 0,  RIGHT_TRUNC, "",            NONE},
     });
     // clang-format on
 }
@@ -265,13 +276,13 @@ TEST(DatetimeWideText, TimesAreCutFirstBelowEightBytes) {
 TEST(DatetimeWideText, TimestampsAreNeverTruncatedSuccessfully) {
     // clang-format off
     expectCases(timestampToWideText, true, {
-        // name     source          order sep cap status       written                      outLen
+        // name     source          order sep cap status       written                      length
         {"19",      kStamp,         YMD, '-', 40, OK,          z("2024-03-07 10:20:30"),    40},
-        {"19 cut",  kStamp,         YMD, '-', 39, RIGHT_TRUNC, z("2024-03-07 10:20:3"),     40},
+        {"19 cut",  kStamp,         YMD, '-', 39, RIGHT_TRUNC, z("2024-03-07 10:20:3"),     NONE},
         {"22",      kStampFraction, DMY, '.', 46, OK,          z("07.03.2024 10:20:30.05"), 46},
-        {"22 cut",  kStampFraction, YMD, '-', 45, RIGHT_TRUNC, z("2024-03-07 10:20:30.0"),  46},
-        {"22 in 8", kStampFraction, YMD, '-', 8,  RIGHT_TRUNC, z("202"),                    46},
-        {"22 in 0", kStampFraction, YMD, '-', 0,  RIGHT_TRUNC, "",                          46},
+        {"22 cut",  kStampFraction, YMD, '-', 45, RIGHT_TRUNC, z("2024-03-07 10:20:30.0"),  NONE},
+        {"22 in 8", kStampFraction, YMD, '-', 8,  RIGHT_TRUNC, z("202"),                    NONE},
+        {"22 in 0", kStampFraction, YMD, '-', 0,  RIGHT_TRUNC, "",                          NONE},
     });
     // clang-format on
 }
@@ -305,7 +316,7 @@ TEST(DatetimeText, FailuresLeaveDestinationAndLengthAlone) {
         for (uint32_t cap : {0u, 1u, 64u}) {
             Outcome r = run(c.handler, c.src, cap, c.order);
             EXPECT_EQ(r.status, c.status);
-            EXPECT_EQ(r.outLen, kUnset);
+            EXPECT_EQ(r.length, kUnset);
             EXPECT_EQ(r.written, std::string(cap, '\xEE'));
         }
     }
@@ -354,8 +365,10 @@ TEST(DatetimeText, FrontEndsWriteBackOnlySuccesses) {
 
 // ---- Between the three kinds ------------------------------------------------------
 
-// The copies and halves read the source as packed whatever srcLen says and
-// write four or eight bytes whatever dstCap says.
+// The copies and halves read the source as packed whatever srcLen says,
+// unless it is the size of the source's unpacked record (8 bytes for a date
+// or a time, 16 for a timestamp: DatetimeKindsFromRecords), and write four
+// or eight bytes whatever dstCap says.
 TEST(DatetimeKinds, CopiesAndHalvesOfPackedValues) {
     const uint32_t d = packDate(2024, 3, 7), t = packTime(10, 20, 30, 5);
     const uint32_t stamp[2] = {d, t};
@@ -368,17 +381,19 @@ TEST(DatetimeKinds, CopiesAndHalvesOfPackedValues) {
         const char *name;
         ConvHandler handler;
         std::string expected;
+        uint32_t unpackedLength;  // the srcLen that makes the source an unpacked record
     };
     const Case cases[] = {
-        {"date to date", dateToDate, bytesOf({d})},
-        {"date to timestamp", dateToTimestamp, bytesOf({d, 0})},
-        {"time to time", timeToTime, bytesOf({d})},  // the first four bytes, as they are
-        {"timestamp to date", timestampToDate, bytesOf({d})},
-        {"timestamp to time", timestampToTime, bytesOf({t})},
-        {"timestamp to timestamp", timestampToTimestamp, bytesOf({d, t})},
+        {"date to date", dateToDate, bytesOf({d}), 8},
+        {"date to timestamp", dateToTimestamp, bytesOf({d, 0}), 8},
+        {"time to time", timeToTime, bytesOf({d}), 8},  // the first four bytes, as they are
+        {"timestamp to date", timestampToDate, bytesOf({d}), 16},
+        {"timestamp to time", timestampToTime, bytesOf({t}), 16},
+        {"timestamp to timestamp", timestampToTimestamp, bytesOf({d, t}), 16},
     };
     for (const Case &c : cases) {
         for (uint32_t srcLen : {0u, 4u, 8u, 16u}) {
+            if (srcLen == c.unpackedLength) continue;
             for (uint32_t cap : {0u, 4u, 8u, 16u}) {
                 SCOPED_TRACE(std::string(c.name) + " srcLen " + std::to_string(srcLen) + " cap " +
                              std::to_string(cap));
@@ -419,26 +434,27 @@ protected:
         const char *tz = std::getenv("TZ");
         hadZone_ = tz != nullptr;
         if (hadZone_) savedZone_ = tz;
-        setenv("TZ", "EST5", 1);
+        testutil::setEnvironment("TZ", "EST5");
         tzset();
     }
     void TearDown() override {
         if (hadZone_)
-            setenv("TZ", savedZone_.c_str(), 1);
+            testutil::setEnvironment("TZ", savedZone_.c_str());
         else
-            unsetenv("TZ");
+            testutil::unsetEnvironment("TZ");
         tzset();
         testplat::useRealClock();
     }
 
-    // Time to timestamp at calendar time now.
-    int32_t convertAt(int64_t now, uint32_t time, unsigned char (&dst)[12], uint32_t *outLen) {
+    // Time to timestamp at calendar time now, through sb_zdbcConvert:
+    // *length is what it hands back (kUnset: nothing).
+    int32_t convertAt(int64_t now, uint32_t time, unsigned char (&dst)[12], uint32_t *length) {
         testplat::setClock(now);
         std::memset(dst, 0xEE, sizeof dst);
-        ConvContext ctx = contextFor(&time, 4, dst, 0);
-        int32_t status = timeToTimestamp(&ctx);
-        *outLen = ctx.outLen;
-        return status;
+        ValueRecord src = testutil::valueRecord(TYPE_TIME, time);
+        *length = kUnset;
+        return sb_zdbcConvert(&src, TYPE_TIMESTAMP, dst, sizeof dst, length, nullptr, DATEFMT_YMD, '-',
+                              nullptr);
     }
 
 private:
@@ -462,14 +478,36 @@ TEST_F(DatetimeNow, DateHalfChangesAtLocalMidnight) {
     };
     for (const Case &c : cases) {
         unsigned char dst[12];
-        uint32_t outLen = 0;
-        ASSERT_EQ(convertAt(c.now, time, dst, &outLen), ST_OK) << c.now;
-        EXPECT_EQ(outLen, 8u);
+        uint32_t length = 0;
+        ASSERT_EQ(convertAt(c.now, time, dst, &length), ST_OK) << c.now;
+        EXPECT_EQ(length, 8u);
         uint32_t halves[2];
         std::memcpy(halves, dst, 8);
         EXPECT_EQ(halves[0], c.date) << c.now;
         EXPECT_EQ(halves[1], time) << c.now;
         EXPECT_EQ(dst[8], 0xEE);
+    }
+}
+
+// Time is 64 bits wide on every target: the clock past 2038 gives its own
+// date, never one wrapped back to 1901 by a 32-bit time_t.
+TEST_F(DatetimeNow, DatesPast2038) {
+    struct Case {
+        int64_t now;
+        uint32_t date;
+    };
+    const Case cases[] = {
+        {int64_t{INT32_MAX} + 1, packDate(2038, 1, 18)},       // 2038-01-19 03:14:08 UTC
+        {4102444800 + 5 * 3600, packDate(2100, 1, 1)},         // local midnight
+        {32503680000 + 5 * 3600 - 1, packDate(2999, 12, 31)},  // the last second of 2999
+    };
+    for (const Case &c : cases) {
+        unsigned char dst[12];
+        uint32_t outLen = 0;
+        ASSERT_EQ(convertAt(c.now, 0, dst, &outLen), ST_OK) << c.now;
+        uint32_t date;
+        std::memcpy(&date, dst, 4);
+        EXPECT_EQ(date, c.date) << c.now;
     }
 }
 
@@ -479,9 +517,9 @@ TEST_F(DatetimeNow, UnpackableTodayIsABadArgument) {
     const int64_t beyondPackedYears = (int64_t{kMaxPackedYear} + 1 - 1970) * 31556952;
     for (int64_t now : {beyondPackedYears, INT64_MAX, INT64_MIN}) {
         unsigned char dst[12];
-        uint32_t outLen = 0;
-        EXPECT_EQ(convertAt(now, 0, dst, &outLen), ST_BAD_ARG) << now;
-        EXPECT_EQ(outLen, kUnset);
+        uint32_t length = 0;
+        EXPECT_EQ(convertAt(now, 0, dst, &length), ST_BAD_ARG) << now;
+        EXPECT_EQ(length, kUnset);
         EXPECT_EQ(std::string(reinterpret_cast<char *>(dst), sizeof dst), std::string(sizeof dst, '\xEE'));
     }
 }
@@ -544,6 +582,68 @@ TEST_F(DatetimeNow, PackedYearBoundsThroughTheClock) {
     }
 }
 
+// Local time by whole 400-year cycles (the path for moments a C library
+// cannot break down itself) gives what the C library gives wherever the
+// latter can answer: at the ends of years and of the C library's own range,
+// across every era the packed date holds, in a zone of a fixed offset and,
+// in one with summer time by a weekday rule, at its changes, in the years
+// where every C library keeps that rule (glibc applies 1970's change dates
+// to the years before 1970 and overflows its arithmetic for them past the
+// year 5,800,000; Windows follows the older rules of this zone before 2007).
+TEST_F(DatetimeNow, LocalTimeByCyclesAgreesWithTheCLibrary) {
+    std::vector<int64_t> moments;
+    for (int64_t year : {1, 2, 399, 400, 401, 1600, 1969, 1970, 2024, 2038, 2369, 2370, 2769, 2770, 2999,
+                         3000, 3001, 100000, 8388607}) {
+        const int64_t days[] = {daysFromCivil(year, 1, 1),  daysFromCivil(year, 3, 8),
+                                daysFromCivil(year, 3, 14), daysFromCivil(year, 11, 1),
+                                daysFromCivil(year, 11, 7), daysFromCivil(year, 12, 31)};
+        for (int64_t day : days)
+            for (int64_t second : {0, 5 * 3600 - 1, 5 * 3600, 6 * 3600, 7 * 3600 - 1, 86399})
+                moments.push_back(day * 86400 + second);
+    }
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    const int64_t span = (daysFromCivil(8388608, 1, 1) - daysFromCivil(1, 1, 1)) * 86400;
+    for (int i = 0; i < 2000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        moments.push_back(daysFromCivil(1, 1, 1) * 86400 + static_cast<int64_t>(state >> 1) % span);
+    }
+    auto compare = [&](const char *zone, int64_t from, int64_t until) {
+        SCOPED_TRACE(zone);
+        testutil::setEnvironment("TZ", zone);
+        tzset();
+        int compared = 0;
+        for (int64_t moment : moments) {
+            if (moment < from || moment >= until) continue;
+            SCOPED_TRACE(moment);
+            const std::time_t t = moment;
+            std::tm expected{};
+#if defined(_WIN32)
+            if (localtime_s(&expected, &t) != 0) continue;
+#else
+            if (!localtime_r(&t, &expected)) continue;
+#endif
+            std::tm got{};
+            ASSERT_TRUE(localTimeByCycles(moment, &got));
+            EXPECT_EQ(got.tm_year, expected.tm_year);
+            EXPECT_EQ(got.tm_mon, expected.tm_mon);
+            EXPECT_EQ(got.tm_mday, expected.tm_mday);
+            EXPECT_EQ(got.tm_hour, expected.tm_hour);
+            EXPECT_EQ(got.tm_min, expected.tm_min);
+            EXPECT_EQ(got.tm_sec, expected.tm_sec);
+            EXPECT_EQ(got.tm_isdst, expected.tm_isdst);
+            ++compared;
+        }
+        EXPECT_GT(compared, 100);
+    };
+    compare("EST5", INT64_MIN, INT64_MAX);
+    compare("EST5EDT,M3.2.0,M11.1.0", daysFromCivil(2007, 1, 1) * 86400,
+            daysFromCivil(5000000, 1, 1) * 86400);
+    // A year beyond an int is refused, never wrapped.
+    std::tm out{};
+    EXPECT_FALSE(localTimeByCycles(INT64_MAX, &out));
+    EXPECT_FALSE(localTimeByCycles(INT64_MIN, &out));
+}
+
 TEST_F(DatetimeNow, ThroughSqlConvert) {
     testplat::setClock(kLocalMidnight);
     ValueRecord time = testutil::valueRecord(TYPE_TIME, packTime(23, 59, 59, 0));
@@ -553,6 +653,89 @@ TEST_F(DatetimeNow, ThroughSqlConvert) {
     EXPECT_EQ(dst.length, 0u);
     const uint32_t expected[2] = {packDate(2024, 3, 8), packTime(23, 59, 59, 0)};
     EXPECT_EQ(std::memcmp(dst.data, expected, 8), 0);
+}
+
+// An unpacked record (srcLen 8 for a date or a time, 16 for a timestamp)
+// converts to another kind as the formatters read it: its fields checked,
+// then packed; ST_BAD_DATETIME, with nothing handed back, when a field is
+// out of range or the packed form cannot hold the part the target keeps. A
+// packed source is copied as it lies, unchecked. Through both front ends,
+// on a clock that stands at local midnight.
+class DatetimeKindsFromRecords : public DatetimeNow {};
+
+TEST_F(DatetimeKindsFromRecords, CheckedAndPackedThroughBothFrontEnds) {
+    testplat::setClock(kLocalMidnight);
+    const uint32_t today = packDate(2024, 3, 8);
+    const uint32_t d = packDate(2024, 3, 7), t = packTime(10, 20, 30, 5);
+    const TimeRecord time{10, 20, 30, 5};
+    const DateRecord date{2024, 3, 7};
+    struct Case {
+        const char *name;
+        int32_t source;
+        Source src;
+        int32_t target;
+        int32_t status;
+        std::vector<uint32_t> packed;  // the target's bytes on a success
+    };
+    constexpr int32_t BAD = ST_BAD_DATETIME;
+    // clang-format off
+    const Case cases[] = {
+        // name                     source          record or packed bytes                                     target          status  packed
+        {"date to timestamp",       TYPE_DATE,      sourceOf(date),                                            TYPE_TIMESTAMP, OK,     {d, 0}},
+        {"date to date",            TYPE_DATE,      sourceOf(date),                                            TYPE_DATE,      OK,     {d}},
+        {"31 february",             TYPE_DATE,      sourceOf(DateRecord{2023, 2, 31}),                         TYPE_DATE,      OK,     {packDate(2023, 2, 31)}},
+        {"month 13",                TYPE_DATE,      sourceOf(DateRecord{2024, 13, 7}),                         TYPE_DATE,      BAD,    {}},
+        {"day 0",                   TYPE_DATE,      sourceOf(DateRecord{2024, 3, 0}),                          TYPE_TIMESTAMP, BAD,    {}},
+        {"year 0",                  TYPE_DATE,      sourceOf(DateRecord{0, 1, 1}),                             TYPE_DATE,      BAD,    {}},
+        {"year past packing",       TYPE_DATE,      sourceOf(DateRecord{kMaxPackedYear + 1, 1, 1}),            TYPE_TIMESTAMP, BAD,    {}},
+        {"time to time",            TYPE_TIME,      sourceOf(time),                                            TYPE_TIME,      OK,     {t}},
+        {"time to timestamp",       TYPE_TIME,      sourceOf(time),                                            TYPE_TIMESTAMP, OK,     {today, t}},
+        {"hour 24",                 TYPE_TIME,      sourceOf(TimeRecord{24, 0, 0, 0}),                         TYPE_TIME,      BAD,    {}},
+        {"second 60 to timestamp",  TYPE_TIME,      sourceOf(TimeRecord{10, 20, 60, 0}),                       TYPE_TIMESTAMP, BAD,    {}},
+        {"fraction past packing",   TYPE_TIME,      sourceOf(TimeRecord{10, 20, 30, 40000}),                   TYPE_TIME,      BAD,    {}},
+        {"timestamp to date",       TYPE_TIMESTAMP, sourceOf(TimestampRecord{date, time}),                     TYPE_DATE,      OK,     {d}},
+        {"timestamp to time",       TYPE_TIMESTAMP, sourceOf(TimestampRecord{date, time}),                     TYPE_TIME,      OK,     {t}},
+        {"timestamp to timestamp",  TYPE_TIMESTAMP, sourceOf(TimestampRecord{date, time}),                     TYPE_TIMESTAMP, OK,     {d, t}},
+        {"bad time, date half",     TYPE_TIMESTAMP, sourceOf(TimestampRecord{date, {10, 60, 0, 0}}),           TYPE_DATE,      BAD,    {}},
+        {"bad date, time half",     TYPE_TIMESTAMP, sourceOf(TimestampRecord{{2024, 0, 7}, time}),             TYPE_TIME,      BAD,    {}},
+        {"big fraction, date half", TYPE_TIMESTAMP, sourceOf(TimestampRecord{date, {10, 20, 30, 40000}}),      TYPE_DATE,      OK,     {d}},
+        {"big fraction, time half", TYPE_TIMESTAMP, sourceOf(TimestampRecord{date, {10, 20, 30, 40000}}),      TYPE_TIME,      BAD,    {}},
+        {"big fraction, whole",     TYPE_TIMESTAMP, sourceOf(TimestampRecord{date, {10, 20, 30, 40000}}),      TYPE_TIMESTAMP, BAD,    {}},
+        {"big year, time half",     TYPE_TIMESTAMP, sourceOf(TimestampRecord{{kMaxPackedYear + 1, 1, 1}, time}), TYPE_TIME,    OK,     {t}},
+        {"packed, unchecked",       TYPE_DATE,      sourceOf(uint32_t{0xFFFFFFFF}),                            TYPE_TIMESTAMP, OK,     {0xFFFFFFFF, 0}},
+        {"packed timestamp",        TYPE_TIMESTAMP, sourceOf(std::array<uint32_t, 2>{0, 0xFFFFFFFF}),          TYPE_TIME,      OK,     {0xFFFFFFFF}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ValueRecord src = testutil::valueRecord(c.source, c.src.bytes);
+        src.length = c.src.length;
+        std::string want;
+        for (uint32_t v : c.packed) want.append(reinterpret_cast<const char *>(&v), sizeof v);
+
+        GuardedBuffer buffer(16);
+        uint32_t length = kUnset;
+        int32_t offset = 7;
+        EXPECT_EQ(
+            sb_zdbcConvert(&src, c.target, buffer.data(), 16, &length, &offset, DATEFMT_YMD, '-', nullptr),
+            c.status);
+        EXPECT_EQ(length, c.status == OK ? want.size() : kUnset);
+        EXPECT_EQ(offset, 7);
+        EXPECT_EQ(buffer.bytes(16), held(want, 16));
+        EXPECT_TRUE(buffer.guardIntact());
+
+        ValueRecord dst;
+        std::memset(&dst, 0xEE, sizeof dst);
+        ValueRecord before = dst;
+        EXPECT_EQ(sb_zsqlConvert(&dst, &src, c.target, 16, DATEFMT_YMD, '-', nullptr), c.status);
+        if (c.status == OK) {
+            EXPECT_EQ(dst.type, c.target);
+            EXPECT_EQ(dst.length, 0u);
+            EXPECT_EQ(std::string(reinterpret_cast<const char *>(dst.data), 16), held(want, 16));
+        } else {
+            EXPECT_EQ(std::memcmp(&dst, &before, sizeof dst), 0) << "the record was written";
+        }
+    }
 }
 
 }  // namespace

@@ -196,25 +196,42 @@ TEST(DatetimeFormat, SourceLengthChoosesPackedOrUnpacked) {
     uint32_t packedDate = 0;
     ASSERT_EQ(base_packDate(&when, &packedDate), 0);
     TimestampRecord src{{static_cast<int32_t>(packedDate), 5, 6}, {10, 20, 30, 0}};
-    TimeRecord clock{10, 20, 30, 0};  // packed, its first four bytes are 00:00:40
+    TimeRecord clock{10, 20, 30, 0};
+
+    // Read as packed, the first four bytes of a record are one uint32_t in
+    // the machine's byte order: two 16-bit fields side by side.
+    auto packedTimeText = [](const void *at, bool withFraction) {
+        uint32_t w;
+        std::memcpy(&w, at, 4);
+        char text[32];
+        std::snprintf(text, sizeof text, "%02u:%02u:%02u", w >> 27, w >> 21 & 0x3F, w >> 15 & 0x3F);
+        std::string out = text;
+        if (withFraction && (w & 0x7FFF) != 0) {
+            std::snprintf(text, sizeof text, ".%02u", w & 0x7FFF);
+            out += text;
+        }
+        return out;
+    };
+    const std::string packedTime = packedTimeText(&clock, false);
+    const std::string packedStamp = "2024-03-07 " + packedTimeText(&src.date.month, true);
 
     struct Case {
         uint32_t srcLen;
         const char *date;
-        const char *time;
-        const char *timestamp;
+        std::string time;
+        std::string timestamp;
     };
     // clang-format off
     const Case cases[] = {
         // srcLen date        time        timestamp
-        {0,  "2024-03-07",    "00:00:40", "2024-03-07 00:00:12.05"},
-        {4,  "2024-03-07",    "00:00:40", "2024-03-07 00:00:12.05"},
-        {7,  "2024-03-07",    "00:00:40", "2024-03-07 00:00:12.05"},
-        {8,  "1036391-05-06", "10:20:30", "2024-03-07 00:00:12.05"},
-        {9,  "2024-03-07",    "00:00:40", "2024-03-07 00:00:12.05"},
-        {15, "2024-03-07",    "00:00:40", "2024-03-07 00:00:12.05"},
-        {16, "2024-03-07",    "00:00:40", "1036391-05-06 10:20:30"},
-        {17, "2024-03-07",    "00:00:40", "2024-03-07 00:00:12.05"},
+        {0,  "2024-03-07",    packedTime, packedStamp},
+        {4,  "2024-03-07",    packedTime, packedStamp},
+        {7,  "2024-03-07",    packedTime, packedStamp},
+        {8,  "1036391-05-06", "10:20:30", packedStamp},
+        {9,  "2024-03-07",    packedTime, packedStamp},
+        {15, "2024-03-07",    packedTime, packedStamp},
+        {16, "2024-03-07",    packedTime, "1036391-05-06 10:20:30"},
+        {17, "2024-03-07",    packedTime, packedStamp},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -223,9 +240,9 @@ TEST(DatetimeFormat, SourceLengthChoosesPackedOrUnpacked) {
         ASSERT_EQ(formatDate(&src, c.srcLen, DATEFMT_YMD, '-', text, nullptr), ST_OK);
         EXPECT_STREQ(text, c.date);
         ASSERT_EQ(formatTime(&clock, c.srcLen, text, nullptr), ST_OK);
-        EXPECT_STREQ(text, c.time);
+        EXPECT_EQ(text, c.time);
         ASSERT_EQ(formatTimestamp(&src, c.srcLen, DATEFMT_YMD, '-', text, nullptr), ST_OK);
-        EXPECT_STREQ(text, c.timestamp);
+        EXPECT_EQ(text, c.timestamp);
     }
 }
 

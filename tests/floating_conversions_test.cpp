@@ -13,6 +13,7 @@
 
 #include "convert/number_format.h"
 #include "number_cases.h"
+#include "support/c_library.h"
 #include "support/test_platform.h"
 
 using namespace zlv;
@@ -34,13 +35,13 @@ TEST(FloatingText, FitRules) {
         {"123.456", doubleToText, dbl(123.456), 4, ST_TRUNCATED, narrow("123"), 7},
         {"123.456", doubleToText, dbl(123.456), 8, ST_OK, narrow("123.456"), 7},
         // Whole digits lost, the sign counting among them.
-        {"12345.6", doubleToText, dbl(12345.6), 5, ST_RIGHT_TRUNC, narrow("1234"), 7},
-        {"-1.5", doubleToText, dbl(-1.5), 2, ST_RIGHT_TRUNC, narrow("-"), 4},
+        {"12345.6", doubleToText, dbl(12345.6), 5, ST_RIGHT_TRUNC, narrow("1234"), kNone},
+        {"-1.5", doubleToText, dbl(-1.5), 2, ST_RIGHT_TRUNC, narrow("-"), kNone},
         {"-1.5", doubleToText, dbl(-1.5), 3, ST_TRUNCATED, narrow("-1"), 4},
         // Exponent text is whole or fails.
         {"double 1e20", doubleToText, dbl(1e20), 7, ST_OK, narrow("1E+020"), 6},
         {"real 1e20", realToText, real(1e20f), 6, ST_OK, narrow("1E+20"), 5},
-        {"real 1e20", realToText, real(1e20f), 5, ST_RIGHT_TRUNC, narrow("1E+2"), 5},
+        {"real 1e20", realToText, real(1e20f), 5, ST_RIGHT_TRUNC, narrow("1E+2"), kNone},
         {"real 1.5e-5", realToText, real(1.5e-5f), 64, ST_OK, narrow("1.5E-05"), 7},
         // Where the notation changes.
         {"real 12345678", realToText, real(12345678.0f), 13, ST_OK, narrow("1.234568E+07"), 12},
@@ -55,10 +56,10 @@ TEST(FloatingText, FitRules) {
         // fit rules.
         {"-0", doubleToText, dbl(-0.0), 3, ST_OK, narrow("-0"), 2},
         {"inf", doubleToText, dbl(kInf), 4, ST_OK, narrow("INF"), 3},
-        {"-inf", realToText, real(-HUGE_VALF), 4, ST_RIGHT_TRUNC, narrow("-IN"), 4},
+        {"-inf", realToText, real(-HUGE_VALF), 4, ST_RIGHT_TRUNC, narrow("-IN"), kNone},
         {"nan", doubleToText, dbl(kNaN), 8, ST_OK, narrow("NAN"), 3},
         {"-nan", realToText, real(-std::numeric_limits<float>::quiet_NaN()), 8, ST_OK, narrow("-NAN"), 4},
-        {"nothing", doubleToText, dbl(1.0), 0, ST_RIGHT_TRUNC, kNothing, 1},
+        {"nothing", doubleToText, dbl(1.0), 0, ST_RIGHT_TRUNC, kNothing, kNone},
     });
 }
 
@@ -74,7 +75,8 @@ TEST(FloatingText, EveryCapacityAroundTheLength) {
                           Step{6, ST_TRUNCATED, narrow("-123.")}, Step{7, ST_TRUNCATED, narrow("-123.4")},
                           Step{8, ST_TRUNCATED, narrow("-123.45")}, Step{9, ST_OK, narrow("-123.456")},
                           Step{10, ST_OK, narrow("-123.456")}})
-        numcases::check({"-123.456", doubleToText, dbl(-123.456), s.cap, s.status, s.stored, 8});
+        numcases::check({"-123.456", doubleToText, dbl(-123.456), s.cap, s.status, s.stored,
+                         s.status == ST_RIGHT_TRUNC ? kNone : 8});
 }
 
 // ---- Wide text ------------------------------------------------------------------
@@ -88,11 +90,11 @@ TEST(FloatingWideText, ScratchBlock) {
         {"123.456", doubleToWideText, dbl(123.456), 9, ST_TRUNCATED, wide("123"), 8},
         {"123.456", doubleToWideText, dbl(123.456), 15, ST_TRUNCATED, wide("123.45"), 14},
         {"123.456", doubleToWideText, dbl(123.456), 16, ST_OK, wide("123.456"), 16},
-        {"12345.6", doubleToWideText, dbl(12345.6), 8, ST_RIGHT_TRUNC, wide("123"), 8},
+        {"12345.6", doubleToWideText, dbl(12345.6), 8, ST_RIGHT_TRUNC, wide("123"), kNone},
         {"double 1e20", doubleToWideText, dbl(1e20), 14, ST_OK, wide("1E+020"), 14},
-        {"real 1e20", realToWideText, real(1e20f), 10, ST_RIGHT_TRUNC, wide("1E+2"), 10},
+        {"real 1e20", realToWideText, real(1e20f), 10, ST_RIGHT_TRUNC, wide("1E+2"), kNone},
         {"real 1e20", realToWideText, real(1e20f), 12, ST_OK, wide("1E+20"), 12},
-        {"real 0.25", realToWideText, real(0.25f), 2, ST_RIGHT_TRUNC, wide(""), 2},
+        {"real 0.25", realToWideText, real(0.25f), 2, ST_RIGHT_TRUNC, wide(""), kNone},
     };
     for (const Case &c : cases) {
         testplat::reset();
@@ -104,26 +106,26 @@ TEST(FloatingWideText, ScratchBlock) {
 }
 
 // Below 2 bytes there is no room for a terminator: nothing is written and
-// nothing allocated; outLen is what the whole wide text would need.
+// nothing allocated, and the conversion fails.
 TEST(FloatingWideText, NoRoomForATerminator) {
     testplat::reset();
     numcases::checkAll({
-        {"123.456", doubleToWideText, dbl(123.456), 1, ST_RIGHT_TRUNC, kNothing, 16},
-        {"123.456", doubleToWideText, dbl(123.456), 0, ST_RIGHT_TRUNC, kNothing, 16},
-        {"real 1e20", realToWideText, real(1e20f), 1, ST_RIGHT_TRUNC, kNothing, 12},
+        {"123.456", doubleToWideText, dbl(123.456), 1, ST_RIGHT_TRUNC, kNothing, kNone},
+        {"123.456", doubleToWideText, dbl(123.456), 0, ST_RIGHT_TRUNC, kNothing, kNone},
+        {"real 1e20", realToWideText, real(1e20f), 1, ST_RIGHT_TRUNC, kNothing, kNone},
     });
     EXPECT_EQ(testplat::allocationCount(), 0);
 }
 
-// Without a scratch block: ST_NO_MEMORY, nothing written, outLen as the
-// front end set it, no block kept.
+// Without a scratch block: ST_NO_MEMORY, nothing written or handed back, no
+// block kept.
 TEST(FloatingWideText, NoMemory) {
     for (ConvHandler handler : {realToWideText, doubleToWideText}) {
         testplat::reset();
         long live = testplat::liveBlocks();
         testplat::failAllocation(1);
         numcases::check({"failing heap", handler, handler == realToWideText ? real(1.5f) : dbl(1.5), 32,
-                         ST_NO_MEMORY, kNothing, 32});
+                         ST_NO_MEMORY, kNothing, kNone});
         EXPECT_EQ(testplat::liveBlocks(), live);
     }
     testplat::reset();
@@ -139,38 +141,38 @@ TEST(FloatingToInteger, WindowsAtTheirBounds) {
     numcases::checkAll({
         {"real 1.99", realToBoolean, real(1.99f), 1, ST_OK, kTrue, 1},
         {"real -0.0", realToBoolean, real(-0.0f), 1, ST_OK, kFalse, 1},
-        {"real -0.5", realToBoolean, real(-0.5f), 1, ST_RANGE, kNothing, 1},
-        {"real 2.0", realToBoolean, real(2.0f), 1, ST_RANGE, kNothing, 1},
+        {"real -0.5", realToBoolean, real(-0.5f), 1, ST_RANGE, kNothing, kNone},
+        {"real 2.0", realToBoolean, real(2.0f), 1, ST_RANGE, kNothing, kNone},
         {"double 0.5", doubleToBoolean, dbl(0.5), 1, ST_OK, kFalse, 1},
         {"double 1.999", doubleToBoolean, dbl(1.999), 1, ST_OK, kTrue, 1},
-        {"double -1e-300", doubleToBoolean, dbl(-1e-300), 1, ST_RANGE, kNothing, 1},
+        {"double -1e-300", doubleToBoolean, dbl(-1e-300), 1, ST_RANGE, kNothing, kNone},
 
         {"double 127.9", doubleToTinyint, dbl(127.9), 1, ST_OK, bytesOf<int8_t>(127), 1},
         {"double -128.0", doubleToTinyint, dbl(-128.0), 1, ST_OK, bytesOf<int8_t>(-128), 1},
-        {"double -128.5", doubleToTinyint, dbl(-128.5), 1, ST_RANGE, kNothing, 1},
-        {"double 128.0", doubleToTinyint, dbl(128.0), 1, ST_RANGE, kNothing, 1},
+        {"double -128.5", doubleToTinyint, dbl(-128.5), 1, ST_RANGE, kNothing, kNone},
+        {"double 128.0", doubleToTinyint, dbl(128.0), 1, ST_RANGE, kNothing, kNone},
         {"real -127.5", realToTinyint, real(-127.5f), 1, ST_OK, bytesOf<int8_t>(-127), 1},
         {"real 127.9", realToTinyint, real(127.9f), 1, ST_OK, bytesOf<int8_t>(127), 1},
-        {"real -128.5", realToTinyint, real(-128.5f), 1, ST_RANGE, kNothing, 1},
+        {"real -128.5", realToTinyint, real(-128.5f), 1, ST_RANGE, kNothing, kNone},
 
         {"double 32767.99", doubleToSmallint, dbl(32767.99), 2, ST_OK, bytesOf<int16_t>(32767), 2},
         {"double -32768.0", doubleToSmallint, dbl(-32768.0), 2, ST_OK, bytesOf<int16_t>(-32768), 2},
-        {"double -32768.01", doubleToSmallint, dbl(-32768.01), 2, ST_RANGE, kNothing, 2},
-        {"real 32768.0", realToSmallint, real(32768.0f), 2, ST_RANGE, kNothing, 2},
+        {"double -32768.01", doubleToSmallint, dbl(-32768.01), 2, ST_RANGE, kNothing, kNone},
+        {"real 32768.0", realToSmallint, real(32768.0f), 2, ST_RANGE, kNothing, kNone},
         {"real -32768.0", realToSmallint, real(-32768.0f), 2, ST_OK, bytesOf<int16_t>(-32768), 2},
 
         {"double 2147483647.9", doubleToInteger, dbl(2147483647.9), 4, ST_OK, bytesOf<int32_t>(INT32_MAX), 4},
-        {"double 2147483648.0", doubleToInteger, dbl(2147483648.0), 4, ST_RANGE, kNothing, 4},
+        {"double 2147483648.0", doubleToInteger, dbl(2147483648.0), 4, ST_RANGE, kNothing, kNone},
         {"double -2147483648.0", doubleToInteger, dbl(-2147483648.0), 4, ST_OK, bytesOf<int32_t>(INT32_MIN),
          4},
-        {"double -2147483648.5", doubleToInteger, dbl(-2147483648.5), 4, ST_RANGE, kNothing, 4},
+        {"double -2147483648.5", doubleToInteger, dbl(-2147483648.5), 4, ST_RANGE, kNothing, kNone},
         {"double -2.5", doubleToInteger, dbl(-2.5), 4, ST_OK, bytesOf<int32_t>(-2), 4},
-        {"real 2^31", realToInteger, real(0x1p31f), 4, ST_RANGE, kNothing, 4},
+        {"real 2^31", realToInteger, real(0x1p31f), 4, ST_RANGE, kNothing, kNone},
         {"real -2^31", realToInteger, real(-0x1p31f), 4, ST_OK, bytesOf<int32_t>(INT32_MIN), 4},
 
         // 9223372036854775807.0 is the same double as 2^63.
-        {"double 2^63", doubleToBigint, dbl(9223372036854775807.0), 8, ST_RANGE, kNothing, 8},
-        {"real 2^63", realToBigint, real(0x1p63f), 8, ST_RANGE, kNothing, 8},
+        {"double 2^63", doubleToBigint, dbl(9223372036854775807.0), 8, ST_RANGE, kNothing, kNone},
+        {"real 2^63", realToBigint, real(0x1p63f), 8, ST_RANGE, kNothing, kNone},
         {"double -2^63", doubleToBigint, dbl(-0x1p63), 8, ST_OK, bytesOf<int64_t>(INT64_MIN), 8},
         {"real -2^63", realToBigint, real(-0x1p63f), 8, ST_OK, bytesOf<int64_t>(INT64_MIN), 8},
         {"double below 2^63", doubleToBigint, dbl(std::nextafter(0x1p63, 0)), 8, ST_OK,
@@ -202,11 +204,11 @@ TEST(FloatingToInteger, NaNAndInfinities) {
             {"real NaN", t.fromReal, real(realNaN), 8, ST_OK, t.nanResult, t.width},
             {"real -NaN", t.fromReal, real(-realNaN), 8, ST_OK, t.nanResult, t.width},
             {"double NaN", t.fromDouble, dbl(kNaN), 8, ST_OK, t.nanResult, t.width},
-            {"real inf", t.fromReal, real(HUGE_VALF), 8, ST_RANGE, kNothing, t.width},
-            {"real -inf", t.fromReal, real(-HUGE_VALF), 8, ST_RANGE, kNothing, t.width},
-            {"double inf", t.fromDouble, dbl(kInf), 8, ST_RANGE, kNothing, t.width},
-            {"double -inf", t.fromDouble, dbl(-kInf), 8, ST_RANGE, kNothing, t.width},
-            {"double 1e300", t.fromDouble, dbl(1e300), 8, ST_RANGE, kNothing, t.width},
+            {"real inf", t.fromReal, real(HUGE_VALF), 8, ST_RANGE, kNothing, kNone},
+            {"real -inf", t.fromReal, real(-HUGE_VALF), 8, ST_RANGE, kNothing, kNone},
+            {"double inf", t.fromDouble, dbl(kInf), 8, ST_RANGE, kNothing, kNone},
+            {"double -inf", t.fromDouble, dbl(-kInf), 8, ST_RANGE, kNothing, kNone},
+            {"double 1e300", t.fromDouble, dbl(1e300), 8, ST_RANGE, kNothing, kNone},
         });
     }
 }
@@ -217,13 +219,13 @@ TEST(FloatingToFloating, RealAndDouble) {
     numcases::checkAll({
         {"real max", realToDouble, real(FLT_MAX), 8, ST_OK, dbl(FLT_MAX), 8},
         {"real tiny", realToDouble, real(FLT_TRUE_MIN), 8, ST_OK, dbl(FLT_TRUE_MIN), 8},
-        {"3.5e38", doubleToReal, dbl(3.5e38), 4, ST_RANGE, kNothing, 4},
-        {"-3.5e38", doubleToReal, dbl(-3.5e38), 4, ST_RANGE, kNothing, 4},
-        {"inf", doubleToReal, dbl(kInf), 4, ST_RANGE, kNothing, 4},
+        {"3.5e38", doubleToReal, dbl(3.5e38), 4, ST_RANGE, kNothing, kNone},
+        {"-3.5e38", doubleToReal, dbl(-3.5e38), 4, ST_RANGE, kNothing, kNone},
+        {"inf", doubleToReal, dbl(kInf), 4, ST_RANGE, kNothing, kNone},
         {"real max", doubleToReal, dbl(FLT_MAX), 4, ST_OK, real(FLT_MAX), 4},
         {"-real max", doubleToReal, dbl(-FLT_MAX), 4, ST_OK, real(-FLT_MAX), 4},
         {"just above real max", doubleToReal, dbl(std::nextafter(static_cast<double>(FLT_MAX), kInf)), 4,
-         ST_RANGE, kNothing, 4},
+         ST_RANGE, kNothing, kNone},
         {"1e-50", doubleToReal, dbl(1e-50), 4, ST_OK, real(0.0f), 4},
         {"subnormal", doubleToReal, dbl(0x1p-140), 4, ST_OK, real(0x1p-140f), 4},
         // Nearest, ties to even.
@@ -273,8 +275,7 @@ TEST(FloatingFrontEnds, TruncatedTextMarksTheRecord) {
 class FloatingCommaLocale : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
-            GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/deps.sh makes it)";
+        if (!testutil::enterCommaLocale()) GTEST_SKIP() << testutil::kNoCommaLocale;
         char probe[8];
         std::snprintf(probe, sizeof probe, "%.1f", 1.5);
         if (std::string(probe) != "1,5") GTEST_SKIP() << "de_DE.UTF-8 does not use a decimal comma here";

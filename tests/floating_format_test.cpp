@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "convert/number_format.h"
+#include "support/c_library.h"
+#include "support/scan_sweeps.h"
 
 namespace {
 
@@ -39,7 +41,9 @@ struct Text {
 
 Text printfText(double value, Kind kind) {
     Text t;
-    int n = std::snprintf(t.chars, sizeof t.chars, kind == Kind::Real ? "%.7G" : "%.15G", value);
+    int n = std::isnan(value)
+                ? std::snprintf(t.chars, sizeof t.chars, "%s", testutil::nanText(value).c_str())
+                : std::snprintf(t.chars, sizeof t.chars, kind == Kind::Real ? "%.7G" : "%.15G", value);
     t.len = static_cast<uint32_t>(n);
     if (const char *e = static_cast<const char *>(std::memchr(t.chars, 'E', t.len))) {
         // printf writes at least two exponent digits: three for a double,
@@ -146,7 +150,7 @@ std::vector<double> chosenDoubles() {
                              // Where fixed notation ends.
                              99999999999999.9, 999999999999999.0, 1e15, 0.0001, 0.000099999999999999995};
     for (int k = -325; k <= 309; ++k) {
-        double p = std::strtod(("1e" + std::to_string(k)).c_str(), nullptr);
+        double p = testutil::cStrtod(("1e" + std::to_string(k)).c_str());
         for (double x :
              {p, std::nextafter(p, 0.0), std::nextafter(p, inf), 5 * p, 9.5 * p, 9.99999999999999 * p})
             v.push_back(x);
@@ -186,7 +190,7 @@ TEST(FloatingFormat, ChosenRealsAtEveryCapacity) {
 TEST(FloatingFormat, NeighboursOfTies) {
     for (const char *tie : {"1.000000000000005", "123456789012345.5", "9.999999999999995e300",
                             "2.225073858507205e-308", "4.940656458412465e-323", "5.000000000000005e-5"}) {
-        double x = std::strtod(tie, nullptr);
+        double x = testutil::cStrtod(tie);
         for (int i = 0; i < 20; ++i) x = std::nextafter(x, 0.0);
         for (int i = 0; i < 40; ++i, x = std::nextafter(x, HUGE_VAL))
             if (!agrees(x, Kind::Double, {64})) return;
@@ -225,7 +229,7 @@ constexpr long kRandomRounds = 250000;
 template <typename F, typename Bits>
 void compareRandomValues(uint64_t seed, Kind kind, int minExp, int maxExp, uint32_t longest) {
     std::mt19937_64 rng(seed);
-    long rounds = kRandomRounds * sweepFactor();
+    long rounds = testutil::sweepDraws(kRandomRounds * sweepFactor());
     for (long i = 0; i < rounds; ++i) {
         Bits bits = static_cast<Bits>(rng());
         F fromBits;
@@ -236,7 +240,7 @@ void compareRandomValues(uint64_t seed, Kind kind, int minExp, int maxExp, uint3
         if constexpr (sizeof(F) == 4)
             fromText = std::strtof(text, nullptr);
         else
-            fromText = std::strtod(text, nullptr);
+            fromText = testutil::cStrtod(text);
         if (rng() & 1) fromText = -fromText;
         for (F value : {fromBits, fromText}) {
             uint32_t n = static_cast<uint32_t>(rng() % (longest + 2));

@@ -17,6 +17,7 @@
 
 #include "../fuzz/text_oracles.h"
 #include "support/buffers.h"
+#include "support/c_library.h"
 
 namespace {
 
@@ -256,6 +257,7 @@ void sweep(size_t everyNth) {
 TEST(FormatOracle, EveryConversionToText) { sweep(1); }
 
 TEST(FormatOracle, TextDoesNotFollowTheProcessLocale) {
+    if (!testutil::kCommaLocaleOracles) GTEST_SKIP() << testutil::kNoCommaLocaleOracles;
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
         GTEST_SKIP() << "no de_DE.UTF-8 locale (scripts/deps.sh makes one)";
     sweep(3);

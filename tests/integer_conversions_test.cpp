@@ -59,7 +59,8 @@ TEST(IntegerText, EachSourceKind) {
 }
 
 // From no room at all to more than enough: the text is cut to cap - 1
-// characters (nothing at cap 0) and outLen stays the whole length.
+// characters (nothing at cap 0), and the length is handed back only when
+// the whole text fitted.
 TEST(IntegerText, EveryCapacityAroundTheLength) {
     struct Source {
         ConvHandler handler;
@@ -74,8 +75,8 @@ TEST(IntegerText, EveryCapacityAroundTheLength) {
         for (uint32_t cap = 0; cap <= len + 2; ++cap) {
             bool fits = cap > len;
             std::string stored = cap == 0 ? kNothing : narrow(s.text.substr(0, fits ? len : cap - 1));
-            numcases::check(
-                {s.text.c_str(), s.handler, s.value, cap, fits ? ST_OK : ST_RIGHT_TRUNC, stored, len});
+            numcases::check({s.text.c_str(), s.handler, s.value, cap, fits ? ST_OK : ST_RIGHT_TRUNC, stored,
+                             fits ? len : kNone});
         }
     }
 }
@@ -86,18 +87,21 @@ TEST(IntegerText, WideText) {
     numcases::checkAll({
         {"integer min", integerToWideText, src<int32_t>(INT32_MIN), 24, ST_OK, wide("-2147483648"), 24},
         {"integer min cut", integerToWideText, src<int32_t>(INT32_MIN), 23, ST_RIGHT_TRUNC,
-         wide("-214748364"), 24},
+         wide("-214748364"), kNone},
         {"integer min cut", integerToWideText, src<int32_t>(INT32_MIN), 22, ST_RIGHT_TRUNC,
-         wide("-214748364"), 24},
-        {"integer min, 2 bytes", integerToWideText, src<int32_t>(INT32_MIN), 2, ST_RIGHT_TRUNC, wide(""), 24},
-        {"integer min, 1 byte", integerToWideText, src<int32_t>(INT32_MIN), 1, ST_RIGHT_TRUNC, kNothing, 24},
-        {"integer min, no room", integerToWideText, src<int32_t>(INT32_MIN), 0, ST_RIGHT_TRUNC, kNothing, 24},
+         wide("-214748364"), kNone},
+        {"integer min, 2 bytes", integerToWideText, src<int32_t>(INT32_MIN), 2, ST_RIGHT_TRUNC, wide(""),
+         kNone},
+        {"integer min, 1 byte", integerToWideText, src<int32_t>(INT32_MIN), 1, ST_RIGHT_TRUNC, kNothing,
+         kNone},
+        {"integer min, no room", integerToWideText, src<int32_t>(INT32_MIN), 0, ST_RIGHT_TRUNC, kNothing,
+         kNone},
         {"boolean 200", booleanToWideText, boolean(200), 8, ST_OK, wide("200"), 8},
         {"tinyint -128", tinyintToWideText, src<int8_t>(-128), 10, ST_OK, wide("-128"), 10},
         {"smallint 12345, odd room", smallintToWideText, src<int16_t>(12345), 13, ST_OK, wide("12345"), 12},
         {"bigint min", bigintToWideText, src<int64_t>(INT64_MIN), 42, ST_OK, wide("-9223372036854775808"),
          42},
-        {"bigint 7", bigintToWideText, src<int64_t>(7), 3, ST_RIGHT_TRUNC, wide(""), 4},
+        {"bigint 7", bigintToWideText, src<int64_t>(7), 3, ST_RIGHT_TRUNC, wide(""), kNone},
     });
 }
 
@@ -110,17 +114,17 @@ TEST(IntegerRange, Boolean) {
     numcases::checkAll({
         {"tinyint 1", tinyintToBoolean, src<int8_t>(1), 1, ST_OK, one, 1},
         {"tinyint 0", tinyintToBoolean, src<int8_t>(0), 1, ST_OK, zero, 1},
-        {"tinyint -1", tinyintToBoolean, src<int8_t>(-1), 1, ST_RANGE, kNothing, 1},
-        {"tinyint 2", tinyintToBoolean, src<int8_t>(2), 1, ST_RANGE, kNothing, 1},
+        {"tinyint -1", tinyintToBoolean, src<int8_t>(-1), 1, ST_RANGE, kNothing, kNone},
+        {"tinyint 2", tinyintToBoolean, src<int8_t>(2), 1, ST_RANGE, kNothing, kNone},
         {"smallint 1", smallintToBoolean, src<int16_t>(1), 1, ST_OK, one, 1},
-        {"smallint 257", smallintToBoolean, src<int16_t>(257), 1, ST_RANGE, kNothing, 1},
-        {"smallint -32768", smallintToBoolean, src<int16_t>(-32768), 1, ST_RANGE, kNothing, 1},
+        {"smallint 257", smallintToBoolean, src<int16_t>(257), 1, ST_RANGE, kNothing, kNone},
+        {"smallint -32768", smallintToBoolean, src<int16_t>(-32768), 1, ST_RANGE, kNothing, kNone},
         {"integer 0", integerToBoolean, src<int32_t>(0), 1, ST_OK, zero, 1},
-        {"integer 65537", integerToBoolean, src<int32_t>(65537), 1, ST_RANGE, kNothing, 1},
-        {"integer -1", integerToBoolean, src<int32_t>(-1), 1, ST_RANGE, kNothing, 1},
+        {"integer 65537", integerToBoolean, src<int32_t>(65537), 1, ST_RANGE, kNothing, kNone},
+        {"integer -1", integerToBoolean, src<int32_t>(-1), 1, ST_RANGE, kNothing, kNone},
         {"bigint 1", bigintToBoolean, src<int64_t>(1), 1, ST_OK, one, 1},
-        {"bigint 2^32+1", bigintToBoolean, src<int64_t>(0x100000001), 1, ST_RANGE, kNothing, 1},
-        {"bigint min", bigintToBoolean, src<int64_t>(INT64_MIN), 1, ST_RANGE, kNothing, 1},
+        {"bigint 2^32+1", bigintToBoolean, src<int64_t>(0x100000001), 1, ST_RANGE, kNothing, kNone},
+        {"bigint min", bigintToBoolean, src<int64_t>(INT64_MIN), 1, ST_RANGE, kNothing, kNone},
     });
 }
 
@@ -129,31 +133,31 @@ TEST(IntegerRange, Narrowing) {
     numcases::checkAll({
         {"smallint -128", smallintToTinyint, src<int16_t>(-128), 1, ST_OK, src<int8_t>(-128), 1},
         {"smallint 127", smallintToTinyint, src<int16_t>(127), 1, ST_OK, src<int8_t>(127), 1},
-        {"smallint -129", smallintToTinyint, src<int16_t>(-129), 1, ST_RANGE, kNothing, 1},
-        {"smallint 128", smallintToTinyint, src<int16_t>(128), 1, ST_RANGE, kNothing, 1},
-        {"smallint 256", smallintToTinyint, src<int16_t>(256), 1, ST_RANGE, kNothing, 1},
+        {"smallint -129", smallintToTinyint, src<int16_t>(-129), 1, ST_RANGE, kNothing, kNone},
+        {"smallint 128", smallintToTinyint, src<int16_t>(128), 1, ST_RANGE, kNothing, kNone},
+        {"smallint 256", smallintToTinyint, src<int16_t>(256), 1, ST_RANGE, kNothing, kNone},
         {"integer -128", integerToTinyint, src<int32_t>(-128), 1, ST_OK, src<int8_t>(-128), 1},
         {"integer 127", integerToTinyint, src<int32_t>(127), 1, ST_OK, src<int8_t>(127), 1},
-        {"integer -129", integerToTinyint, src<int32_t>(-129), 1, ST_RANGE, kNothing, 1},
-        {"integer 128", integerToTinyint, src<int32_t>(128), 1, ST_RANGE, kNothing, 1},
+        {"integer -129", integerToTinyint, src<int32_t>(-129), 1, ST_RANGE, kNothing, kNone},
+        {"integer 128", integerToTinyint, src<int32_t>(128), 1, ST_RANGE, kNothing, kNone},
         {"integer -32768", integerToSmallint, src<int32_t>(-32768), 2, ST_OK, src<int16_t>(-32768), 2},
         {"integer 32767", integerToSmallint, src<int32_t>(32767), 2, ST_OK, src<int16_t>(32767), 2},
-        {"integer -32769", integerToSmallint, src<int32_t>(-32769), 2, ST_RANGE, kNothing, 2},
-        {"integer 32768", integerToSmallint, src<int32_t>(32768), 2, ST_RANGE, kNothing, 2},
-        {"integer 65536", integerToSmallint, src<int32_t>(65536), 2, ST_RANGE, kNothing, 2},
+        {"integer -32769", integerToSmallint, src<int32_t>(-32769), 2, ST_RANGE, kNothing, kNone},
+        {"integer 32768", integerToSmallint, src<int32_t>(32768), 2, ST_RANGE, kNothing, kNone},
+        {"integer 65536", integerToSmallint, src<int32_t>(65536), 2, ST_RANGE, kNothing, kNone},
         {"bigint -128", bigintToTinyint, src<int64_t>(-128), 1, ST_OK, src<int8_t>(-128), 1},
         {"bigint 127", bigintToTinyint, src<int64_t>(127), 1, ST_OK, src<int8_t>(127), 1},
-        {"bigint -129", bigintToTinyint, src<int64_t>(-129), 1, ST_RANGE, kNothing, 1},
-        {"bigint min", bigintToTinyint, src<int64_t>(INT64_MIN), 1, ST_RANGE, kNothing, 1},
+        {"bigint -129", bigintToTinyint, src<int64_t>(-129), 1, ST_RANGE, kNothing, kNone},
+        {"bigint min", bigintToTinyint, src<int64_t>(INT64_MIN), 1, ST_RANGE, kNothing, kNone},
         {"bigint -32768", bigintToSmallint, src<int64_t>(-32768), 2, ST_OK, src<int16_t>(-32768), 2},
         {"bigint 32767", bigintToSmallint, src<int64_t>(32767), 2, ST_OK, src<int16_t>(32767), 2},
-        {"bigint 32768", bigintToSmallint, src<int64_t>(32768), 2, ST_RANGE, kNothing, 2},
-        {"bigint max", bigintToSmallint, src<int64_t>(INT64_MAX), 2, ST_RANGE, kNothing, 2},
+        {"bigint 32768", bigintToSmallint, src<int64_t>(32768), 2, ST_RANGE, kNothing, kNone},
+        {"bigint max", bigintToSmallint, src<int64_t>(INT64_MAX), 2, ST_RANGE, kNothing, kNone},
         {"bigint -2^31", bigintToInteger, src<int64_t>(INT32_MIN), 4, ST_OK, src<int32_t>(INT32_MIN), 4},
         {"bigint 2^31-1", bigintToInteger, src<int64_t>(INT32_MAX), 4, ST_OK, src<int32_t>(INT32_MAX), 4},
-        {"bigint 2^31", bigintToInteger, src<int64_t>(2147483648), 4, ST_RANGE, kNothing, 4},
-        {"bigint -2^31-1", bigintToInteger, src<int64_t>(-2147483649), 4, ST_RANGE, kNothing, 4},
-        {"bigint 2^32", bigintToInteger, src<int64_t>(0x100000000), 4, ST_RANGE, kNothing, 4},
+        {"bigint 2^31", bigintToInteger, src<int64_t>(2147483648), 4, ST_RANGE, kNothing, kNone},
+        {"bigint -2^31-1", bigintToInteger, src<int64_t>(-2147483649), 4, ST_RANGE, kNothing, kNone},
+        {"bigint 2^32", bigintToInteger, src<int64_t>(0x100000000), 4, ST_RANGE, kNothing, kNone},
     });
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Tables of handler cases for the integer and floating-point families: one
-// handler run on a source value into a guarded destination of a given
-// capacity, with the status, the bytes left at the destination and outLen.
+// Tables of handler cases for the integer and floating-point families: the
+// conversion that runs one handler, on a source value into a guarded
+// destination of a given capacity, through sb_zdbcConvert as a caller runs
+// it, with the status, the bytes left at the destination and the length
+// handed back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 
 #include "core/handlers.h"
 #include "support/buffers.h"
+#include "support/routes.h"
 
 namespace numcases {
 
@@ -33,6 +36,10 @@ inline std::string wide(const std::string &text) {
 // Nothing written at the destination.
 inline const std::string kNothing;
 
+// What the length a caller passes is left holding when a failure hands
+// nothing back.
+inline constexpr uint32_t kNone = 0xDEADu;
+
 struct Case {
     const char *what;
     zlv::ConvHandler handler;
@@ -40,30 +47,29 @@ struct Case {
     uint32_t cap;
     int32_t status;
     std::string stored;  // what the destination starts with; the rest is untouched
-    uint32_t outLen;
+    uint32_t length;     // handed back; kNone on a failure, when none is
 };
 
 constexpr unsigned char kFill = 0xEE;
-constexpr int32_t kOffset = 7;  // none of these handlers may move it
+constexpr int32_t kOffset = 7;  // none of these conversions may move it
 
 inline void check(const Case &c) {
     SCOPED_TRACE(std::string(c.what) + ", capacity " + std::to_string(c.cap));
+    auto [sourceType, targetType] = testutil::typesRunning(c.handler);
+    ASSERT_NE(sourceType, 0);
+    ASSERT_LE(c.source.size(), 16u);
+    ValueRecord src{};
+    src.type = sourceType;
+    src.length = static_cast<uint32_t>(c.source.size());
+    std::memcpy(src.data, c.source.data(), c.source.size());
     testutil::GuardedBuffer dst(c.cap, kFill);
-    alignas(8) unsigned char source[16] = {};
-    std::memcpy(source, c.source.data(), c.source.size());
-    zlv::ConvContext ctx{};
-    ctx.src = source;
-    ctx.srcLen = static_cast<uint32_t>(c.source.size());
-    ctx.dst = dst.data();
-    ctx.dstCap = c.cap;
-    ctx.outLen = c.cap;
-    ctx.offset = kOffset;
-    ctx.dateFormat = DATEFMT_YMD;
-    ctx.dateSep = '-';
-    EXPECT_EQ(c.handler(&ctx), c.status);
-    EXPECT_EQ(ctx.outLen, c.outLen);
-    EXPECT_EQ(ctx.offset, kOffset);
-    EXPECT_EQ(ctx.src, source);
+    uint32_t length = kNone;
+    int32_t offset = kOffset;
+    EXPECT_EQ(
+        sb_zdbcConvert(&src, targetType, dst.data(), c.cap, &length, &offset, DATEFMT_YMD, '-', nullptr),
+        c.status);
+    EXPECT_EQ(length, c.length);
+    EXPECT_EQ(offset, kOffset);
     ASSERT_LE(c.stored.size(), c.cap);
     EXPECT_EQ(dst.bytes(c.stored.size()), c.stored);
     EXPECT_EQ(dst.bytes(c.cap).substr(c.stored.size()),

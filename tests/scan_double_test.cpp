@@ -17,7 +17,9 @@
 #include "scan/number_text.h"
 #include "scan/scan.h"
 #include "support/buffers.h"
+#include "support/c_library.h"
 #include "support/guard_pages.h"
+#include "support/scan_sweeps.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -34,10 +36,7 @@ constexpr uint64_t kMinusInfBits = 0xFFF0000000000000;
 
 // The oracle: strtod with the process in the C locale (no test leaves it
 // elsewhere).
-double oracle(const char *text) { return std::strtod(text, nullptr); }
-
-// Same bits, or both not-a-number.
-bool sameDouble(double a, double b) { return bits(a) == bits(b) || (std::isnan(a) && std::isnan(b)); }
+double oracle(const char *text) { return testutil::cStrtod(text); }
 
 TEST(AscToDouble, Words) {
     struct Case {
@@ -143,19 +142,67 @@ TEST(AscToDouble, OtherTextsReadAsStrtodReadsThem) {
     };
     for (const char *text : texts) {
         double expected = oracle(text);
-        EXPECT_TRUE(sameDouble(sb_ascToDouble(text), expected))
+        EXPECT_TRUE(testutil::sameAsOracle(sb_ascToDouble(text), expected))  // payloads too
             << "\"" << text << "\": " << std::hex << bits(sb_ascToDouble(text)) << " against "
             << bits(expected);
-        EXPECT_EQ(bits(sb_ascToDouble(text)), bits(expected)) << text;  // payloads too
         // Against an unreadable page on either side, narrow and wide (each
         // byte a unit): nothing before the text or after its terminator is
-        // read.
+        // read, and the reading is the same.
+        const uint64_t read = bits(sb_ascToDouble(text));
         testutil::inEveryPlacement(std::string(text), [&](const char *placed) {
-            EXPECT_EQ(bits(sb_ascToDouble(placed)), bits(expected)) << text;
+            EXPECT_EQ(bits(sb_ascToDouble(placed)), read) << text;
         });
         testutil::inEveryPlacement(testutil::widen(text), [&](const char16_t *placed) {
-            EXPECT_EQ(bits(sb_wcsToDouble(placed)), bits(expected)) << text;
+            EXPECT_EQ(bits(sb_wcsToDouble(placed)), read) << text;
         });
+    }
+}
+
+// Where C libraries read a text each in their own way, the library gives
+// glibc's answer on every target: the payload of "nan(...)" is the low 51
+// bits of one whole unsigned number in C's notation (hexadecimal after 0x,
+// octal after a leading 0), with the quiet bit set; anything else gives the
+// plain quiet not-a-number. A text without a number is +0 whatever its sign.
+// On glibc the table is held to strtod too, so it stays glibc's answer.
+TEST(AscToDouble, TextsThatCLibrariesReadApartGiveGlibcsAnswer) {
+    struct Case {
+        const char *text;
+        uint64_t bits;
+    } cases[] = {
+        {" nan", 0x7FF8000000000000},
+        {"-nan", 0xFFF8000000000000},
+        {"+nan", 0x7FF8000000000000},
+        {"nanx", 0x7FF8000000000000},
+        {"nan(123)", 0x7FF800000000007B},
+        {"-nan(123)", 0xFFF800000000007B},
+        {"NAN(0x7ff)", 0x7FF80000000007FF},
+        {"nan(0X1F)", 0x7FF800000000001F},
+        {"nan(017)", 0x7FF800000000000F},
+        {"nan(018)", 0x7FF8000000000000},   // not one octal number
+        {"nan(0x)", 0x7FF8000000000000},    // "0" then an x: not one number
+        {"nan(12ab)", 0x7FF8000000000000},  // digits then letters
+        {"nan(abc)", 0x7FF8000000000000},
+        {"nan(_1)", 0x7FF8000000000000},
+        {"nan()", 0x7FF8000000000000},
+        {"nan(12", 0x7FF8000000000000},                // no closing parenthesis
+        {"nan(1 2)", 0x7FF8000000000000},              // a blank ends the characters
+        {"nan(0x8000000000000)", 0x7FF8000000000000},  // bit 51 lies outside the payload
+        {"nan(0xfffffffffffff)", 0x7FFFFFFFFFFFFFFF},
+        {"nan(99999999999999999999999)", 0x7FFFFFFFFFFFFFFF},  // past 2^64 - 1 it stays there
+        {"-", 0},
+        {"--1", 0},
+        {"-+1", 0},
+        {"- 1", 0},
+        {"-x", 0},
+        {"-.e1", 0},
+        {"-0x", 0x8000000000000000},  // "-0", then trailing text
+        {"-0xg", 0x8000000000000000},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(bits(sb_ascToDouble(c.text)), c.bits) << c.text;
+        if (testutil::kOracleIsGlibc) {
+            EXPECT_EQ(bits(oracle(c.text)), c.bits) << c.text << " (glibc's strtod)";
+        }
     }
 }
 
@@ -270,18 +317,57 @@ bool isWholeWord(const std::string &t) {
 TEST(AscToDouble, MatchesStrtodOnAMillionTexts) {
     NumberTexts texts(0x5EED);
     long mismatches = 0, inGrammar = 0;
-    for (int i = 0; i < 1000000; ++i) {
+    const long draws = testutil::sweepDraws(1000000);
+    for (long i = 0; i < draws; ++i) {
         std::string t = texts.next();
         if (isWholeWord(t)) continue;
         double got = sb_ascToDouble(t.c_str());
         double expected = oracle(t.c_str());
-        if (bits(got) != bits(expected) && ++mismatches <= 10)
+        if (!testutil::sameAsOracle(got, expected) && ++mismatches <= 10)
             ADD_FAILURE() << "\"" << t << "\": " << std::hex << bits(got) << " against strtod's "
                           << bits(expected);
         inGrammar += zlv::scanNumber(t.c_str(), nullptr, nullptr, nullptr, nullptr) == ST_OK;
     }
     EXPECT_EQ(mismatches, 0);
-    EXPECT_GT(inGrammar, 400000);  // the generator reaches the conversions' path
+    EXPECT_GT(inGrammar, draws * 2 / 5);  // the generator reaches the conversions' path
+}
+
+// The spellings outside the number grammar, generated: hexadecimal
+// mantissas longer than a double holds (so that they round), with a point
+// anywhere and binary exponents past both ends of the doubles, and
+// "nan(...)" with every kind of character sequence, against strtod.
+TEST(AscToDouble, GeneratedHexadecimalAndNanTexts) {
+    std::mt19937_64 rng(0x4E58);
+    auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+    const char *const kHexDigits = "0123456789abcdefABCDEF";
+    const char *const kNanChars = "0123456789abcdefxXgz_ (";
+    long mismatches = 0;
+    for (long i = 0, draws = testutil::sweepDraws(200000); i < draws; ++i) {
+        std::string t = " -+"[pick(3)] == ' ' ? "" : std::string(1, "-+"[pick(2)]);
+        if (pick(2)) {
+            t += pick(2) ? "0x" : "0X";
+            size_t digits = 1 + pick(pick(4) == 0 ? 40 : 18), point = pick(digits + 2);
+            for (size_t d = 0; d < digits; ++d) {
+                if (d == point) t += '.';
+                t += kHexDigits[pick(22)];
+            }
+            if (pick(4) != 0) {
+                t += "pP"[pick(2)];
+                if (pick(2)) t += "+-"[pick(2)];
+                t += std::to_string(pick(pick(3) == 0 ? 1200 : 40));
+            }
+        } else {
+            t += pick(2) ? "nan(" : "NaN(";
+            if (pick(3) == 0) t += pick(2) ? "0x" : "0";
+            for (size_t n = pick(24); n > 0; --n) t += kNanChars[pick(std::strlen(kNanChars))];
+            if (pick(5) != 0) t += ')';
+        }
+        double got = sb_ascToDouble(t.c_str()), expected = oracle(t.c_str());
+        if (!testutil::sameAsOracle(got, expected) && ++mismatches <= 10)
+            ADD_FAILURE() << "\"" << t << "\": " << std::hex << bits(got) << " against strtod's "
+                          << bits(expected);
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 // What the text conversions to floating point use: the scan and the value
@@ -356,9 +442,10 @@ TEST(DecimalToDouble, MatchesStrtodOverItsPowers) {
 // ---- The public corpus of hard cases -------------------------------------------
 
 TEST(AscToDouble, MatchesCorpus) {
-    const std::string dir = ZLV_SOURCE_DIR "/../shared/data/parse-number-fxx";
+    const std::string dir = ZLV_NUMBER_CORPUS;
+    if (dir.empty()) GTEST_SKIP() << "no number corpus (configure with -DZLV_NUMBER_CORPUS=<folder>)";
     DIR *d = opendir(dir.c_str());
-    if (!d) GTEST_SKIP() << "no number corpus at " << dir;
+    ASSERT_TRUE(d) << "the number corpus at " << dir << " cannot be read";
     long lines = 0, mismatches = 0;
     while (dirent *entry = readdir(d)) {
         std::string name = entry->d_name;
@@ -388,12 +475,7 @@ TEST(AscToDouble, MatchesCorpus) {
 class CommaLocale : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
-            GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/deps.sh makes it)";
-        if (std::strcmp(std::localeconv()->decimal_point, ",") != 0) {
-            std::setlocale(LC_ALL, "C");
-            GTEST_SKIP() << "de_DE.UTF-8 here has no comma decimal point";
-        }
+        if (!testutil::enterCommaLocale()) GTEST_SKIP() << testutil::kNoCommaLocale;
     }
     void TearDown() override { std::setlocale(LC_ALL, "C"); }
 };

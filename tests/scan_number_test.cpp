@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scan/scan.h"
+#include "support/c_library.h"
 #include "support/guard_pages.h"
 #include "support/scan_sweeps.h"
 
@@ -201,7 +202,7 @@ TEST(ScanBounds, NoScannerReadsPastTheTerminator) {
             zlv::scanNumber(t, nullptr, nullptr, nullptr, nullptr);
             zlv::scanNumberByTable(t, nullptr, nullptr, nullptr, nullptr);
             zlv::scanNumberValue(t, nullptr, nullptr, nullptr, nullptr, &value);
-            EXPECT_EQ(std::isnan(sb_ascToDouble(t)), std::isnan(std::strtod(t, nullptr)));
+            EXPECT_EQ(std::isnan(sb_ascToDouble(t)), std::isnan(testutil::cStrtod(t)));
         }
     }
 }

@@ -13,6 +13,7 @@
 
 #include "convert/text_reading.h"
 #include "scan/scan.h"
+#include "support/scan_sweeps.h"
 #include "support/text_conversions.h"
 
 using texttest::Call;
@@ -151,6 +152,20 @@ const IntegerTarget kIntegerTargets[] = {
     {TYPE_BIGINT, 8, INT64_MIN, INT64_MAX},
 };
 
+// A value in memory as an integer of width bytes, in the machine's order.
+std::string integerBytes(int64_t value, uint32_t width) {
+    switch (width) {
+        case 1:
+            return testutil::nativeBytes(static_cast<int8_t>(value));
+        case 2:
+            return testutil::nativeBytes(static_cast<int16_t>(value));
+        case 4:
+            return testutil::nativeBytes(static_cast<int32_t>(value));
+        default:
+            return testutil::nativeBytes(value);
+    }
+}
+
 TEST(TextToIntegers, Table) {
     for (const IntegerCase &c : kIntegerCases) {
         for (const IntegerTarget &t : kIntegerTargets) {
@@ -160,7 +175,7 @@ TEST(TextToIntegers, Table) {
             Call expected{success ? c.status : (c.status == ST_SYNTAX ? ST_SYNTAX : ST_RANGE), "",
                           texttest::kNoLength, -1};
             if (success) {
-                expected.bytes = bytesOf(c.value).substr(0, t.width);  // little-endian
+                expected.bytes = integerBytes(c.value, t.width);
                 expected.outLen = t.width;
                 expected.offset = 0;
             }
@@ -174,7 +189,7 @@ TEST(TextToIntegers, Table) {
 TEST(TextToIntegers, AgreeWithStrtoll) {
     std::mt19937_64 rng(20240307);
     auto pick = [&](const char *chars) { return chars[rng() % std::strlen(chars)]; };
-    for (int i = 0; i < 200000; ++i) {
+    for (long i = 0, draws = testutil::sweepDraws(200000); i < draws; ++i) {
         std::string text;
         if (rng() % 8 == 0) text += pick(" \t\n");
         bool sign = rng() % 3 == 0;
@@ -205,7 +220,7 @@ TEST(TextToIntegers, AgreeWithStrtoll) {
                 continue;
             }
             ASSERT_EQ(call.status, fraction ? ST_TRUNCATED : ST_OK);
-            ASSERT_EQ(call.bytes, bytesOf(static_cast<int64_t>(value)).substr(0, t.width));
+            ASSERT_EQ(call.bytes, integerBytes(value, t.width));
         }
     }
 }
@@ -314,7 +329,7 @@ TEST(TextQuickInteger, AgreesWithTheTableWalk) {
         if (i % 2)
             text = std::to_string(static_cast<int64_t>(rng())).substr(0, 1 + rng() % 20) + text.substr(0, 3);
         int64_t value = 0;
-        if (!zlv::readPlainInteger(text.c_str(), &value)) continue;
+        if (!zlv::readDecimalInteger<zlv::IntegerText::kWholeText>(text.c_str(), &value)) continue;
         ++taken;
         SCOPED_TRACE("\"" + text + "\"");
         uint16_t fracDigits = 99;

@@ -14,14 +14,13 @@
 #include <random>
 
 #include "support/buffers.h"
+#include "support/c_library.h"
+#include "support/scan_sweeps.h"
 
 namespace {
 
 // strtod of the C locale, whatever locale the process is in.
-double cStrtod(const char *text) {
-    static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-    return strtod_l(text, nullptr, c);
-}
+using testutil::cStrtod;
 
 // What a number text written to the grammar says of itself: its digits and
 // its exponent as written.
@@ -165,9 +164,10 @@ private:
 
     // Hundreds of digits with a point somewhere, and an exponent.
     std::string longText() {
-        std::string out = digitRun(50 + rng_() % 400);
-        out.insert(rng_() % out.size(), ".");
-        return out + "e" + std::to_string(static_cast<int>(rng_() % 600) - 300);
+        std::string digits = digitRun(50 + rng_() % 400);
+        size_t point = rng_() % digits.size();
+        return digits.substr(0, point) + "." + digits.substr(point) + "e" +
+               std::to_string(static_cast<int>(rng_() % 600) - 300);
     }
 
     // Near the edges of the exponent windows and of the ranges.
@@ -223,7 +223,8 @@ Outcome expected(const std::string &text, int32_t target) {
 TEST(TextStrtod, MillionGeneratedTexts) {
     NumberTexts texts(0x5EED2024);
     long mismatches = 0, successes = 0, truncations = 0;
-    for (int i = 0; i < 1000000; ++i) {
+    const long draws = testutil::sweepDraws(1000000);
+    for (long i = 0; i < draws; ++i) {
         std::string text = texts.next();
         for (int32_t target : {TYPE_DOUBLE, TYPE_REAL}) {
             Outcome want = expected(text, target);
@@ -241,15 +242,17 @@ TEST(TextStrtod, MillionGeneratedTexts) {
     }
     EXPECT_EQ(mismatches, 0);
     // The generator reaches every outcome in good number.
-    EXPECT_GT(successes, 1000000);
-    EXPECT_GT(truncations, 300000);
+    EXPECT_GT(successes, draws);
+    EXPECT_GT(truncations, draws * 3 / 10);
 }
 
 // Each line: f16 bits, f32 bits, f64 bits, text. Texts outside the number
 // grammar or its exponent window are refused; every text converted must
 // carry the corpus's double bits, and a real must be that double rounded.
 TEST(TextStrtod, HardCorpus) {
-    std::string folder = std::string(ZLV_SOURCE_DIR) + "/../shared/data/parse-number-fxx/";
+    if (std::string(ZLV_NUMBER_CORPUS).empty())
+        GTEST_SKIP() << "no number corpus (configure with -DZLV_NUMBER_CORPUS=<folder>)";
+    std::string folder = std::string(ZLV_NUMBER_CORPUS) + "/";
     const char *files[] = {"exhaustive-float16.txt", "freetype-2-7.txt",    "google-wuffs.txt",
                            "lemire-fast-float.txt",  "more-test-cases.txt", "tencent-rapidjson.txt"};
     long lines = 0, converted = 0, mismatches = 0;
@@ -280,7 +283,7 @@ TEST(TextStrtod, HardCorpus) {
                 ADD_FAILURE() << "\"" << text << "\" as real gave " << std::hex << asReal.bits;
         }
     }
-    if (lines == 0) GTEST_SKIP() << "the number corpus is not at " << folder;
+    ASSERT_GT(lines, 0) << "the number corpus at " << folder << " has none of its files";
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(converted, lines / 2);
 }

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 
+#include "support/c_library.h"
 #include "support/test_platform.h"
 #include "support/text_conversions.h"
 
@@ -137,8 +138,7 @@ TEST(WideTextEquivalence, LocaleChangesNothing) {
                 out.push_back(texttest::convertFixed(testutil::wideRecord(wide), target, 8));
     };
     runAll(inC);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
-        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    if (!testutil::enterCommaLocale()) GTEST_SKIP() << testutil::kNoCommaLocale;
     std::vector<Call> inGerman;
     runAll(inGerman);
     double value = 0;

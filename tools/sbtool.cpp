@@ -21,6 +21,16 @@
 #include "values.h"
 #include "zlvsbase11.h"
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#endif
+
 namespace sbtool {
 namespace {
 
@@ -921,8 +931,35 @@ int run(const std::vector<std::string_view> &args) {
 }  // namespace
 }  // namespace sbtool
 
+#if defined(_WIN32)
+// Windows hands a program's narrow arguments over in the ANSI code page,
+// which cannot carry every character a value may hold; the tool reads the
+// UTF-16 command line instead and works in UTF-8, as elsewhere.
+std::vector<std::string> utf8Arguments() {
+    std::vector<std::string> out;
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; wide && i < count; ++i) {
+        int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(n > 0 ? static_cast<size_t>(n) : 1, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), n, nullptr, nullptr);
+        arg.resize(std::strlen(arg.c_str()));
+        out.push_back(arg);
+    }
+    LocalFree(wide);
+    return out;
+}
+#endif
+
 int main(int argc, char **argv) {
+#if defined(_WIN32)
+    (void)argc;
+    (void)argv;
+    const std::vector<std::string> utf8 = utf8Arguments();
+    std::vector<std::string_view> args(utf8.begin() + (utf8.empty() ? 0 : 1), utf8.end());
+#else
     std::vector<std::string_view> args(argv + 1, argv + argc);
+#endif
     try {
         return sbtool::run(args);
     } catch (const sbtool::UsageError &error) {

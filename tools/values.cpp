@@ -447,8 +447,15 @@ SourceValue::SourceValue(int32_t type, std::string_view text, const InputOptions
             int bits = 8 * sb_zsqlTypeLength(type);
             int64_t max = bits == 64 ? INT64_MAX : (int64_t{1} << (bits - 1)) - 1;
             int64_t value = parseInteger(text, -max - 1, max, typeName(type));
-            // Little-endian: the value's low bytes are the narrower integer.
-            storeFixed(&value, static_cast<size_t>(bits / 8), 0);
+            // The integer of the type's own width, in the machine's byte order.
+            const auto i8 = static_cast<int8_t>(value);
+            const auto i16 = static_cast<int16_t>(value);
+            const auto i32 = static_cast<int32_t>(value);
+            const void *native = bits == 8    ? static_cast<const void *>(&i8)
+                                 : bits == 16 ? static_cast<const void *>(&i16)
+                                 : bits == 32 ? static_cast<const void *>(&i32)
+                                              : static_cast<const void *>(&value);
+            storeFixed(native, static_cast<size_t>(bits / 8), 0);
             break;
         }
         case Kind::Real: {

@@ -28,8 +28,7 @@
 namespace zlv {
 namespace {
 
-// Allocation site of the wide handler's working text.
-constexpr int32_t kHexTextLine = 4884;
+// The heap's mode for the wide handler's working text.
 constexpr int32_t kHexTextMode = 1;
 
 // The two digits of byte b, as "%.2X" prints them, as one 16-bit value
@@ -151,13 +150,10 @@ int32_t binaryToWideText(ConvContext *ctx) {
         return ST_TRUNCATED;
     }
     auto *text =
-        static_cast<char *>(plat_alloc(units, ctx->memCtx, kHexTextMode, 0, kAllocSite, kHexTextLine));
+        static_cast<char *>(plat_alloc(units, ctx->memCtx, kHexTextMode, 0, kAllocSite, kSiteHexText));
     if (!text) return ST_NO_MEMORY;
     putHexText(text, static_cast<const unsigned char *>(ctx->src) + piece.from, piece.count);
-    const void *source = ctx->src;
-    ctx->src = text;
-    int32_t stored = storeWideText(ctx);
-    ctx->src = source;
+    int32_t stored = storeWideFrom(ctx, text);
     plat_free(text, ctx->memCtx);
     if (stored != ST_OK) return stored;
     ctx->offset = static_cast<int32_t>(piece.from + piece.count);

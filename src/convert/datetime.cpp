@@ -3,14 +3,17 @@
 // through the formatters, and between the three kinds.
 //
 // The text handlers format into working space on the stack and then copy
-// what fits. The kind-to-kind handlers take their source packed whatever
-// srcLen says (a PackedDate or PackedTime in four bytes, a timestamp as the
-// PackedDate then the PackedTime) and write four or eight bytes whatever
+// what fits. The kind-to-kind handlers read their source as the formatters
+// do: the unpacked record when srcLen is its size (8 bytes for a date or a
+// time, 16 for a timestamp), checked and packed; otherwise the packed form
+// as it lies (a PackedDate or PackedTime in four bytes, a timestamp as the
+// PackedDate then the PackedTime). They write four or eight bytes whatever
 // dstCap says.
 #include <cstring>
 #include <ctime>
 
 #include "convert/datetime_format.h"
+#include "convert/text_output.h"
 #include "core/handlers.h"
 #include "platform/platform.h"
 
@@ -23,28 +26,13 @@ namespace {
 // with a fraction or with a year of five or more digits.
 constexpr uint32_t kCuttableTimestampLength = 20;
 
-// Puts the length characters of text and a terminator at dst when they fit
-// in dstCap bytes and says so; otherwise puts the first dstCap - 1
-// characters and a terminator (nothing when dstCap is 0).
+// The cut rule on a formatter's text, of at most kRoom - 1 characters.
+template <uint32_t kRoom>
 bool putNarrowText(ConvContext *ctx, const char *text, uint32_t length) {
-    auto *dst = static_cast<char *>(ctx->dst);
-    if (length < ctx->dstCap) {
-        std::memcpy(dst, text, length + 1);
-        return true;
-    }
-    if (ctx->dstCap > 0) {
-        std::memcpy(dst, text, ctx->dstCap - 1);
-        dst[ctx->dstCap - 1] = 0;
-    }
-    return false;
+    return storeCutText<kRoom - 1>(static_cast<char *>(ctx->dst), ctx->dstCap, text, length);
 }
 
 char *narrowDestination(ConvContext *ctx) { return static_cast<char *>(ctx->dst); }
-
-// Puts the empty text at dst (nothing when dstCap is 0).
-void putEmptyText(ConvContext *ctx) {
-    if (ctx->dstCap > 0) static_cast<char *>(ctx->dst)[0] = 0;
-}
 
 // Hands the working text to storeWideText. A date or time whose reported
 // length exceeds dstCap is first cut to dstCap characters, and the result is
@@ -53,8 +41,7 @@ void putEmptyText(ConvContext *ctx) {
 int32_t storeWorkingText(ConvContext *ctx, char *text, bool precut, uint32_t reported) {
     bool cut = precut && reported > ctx->dstCap;
     if (cut) text[ctx->dstCap] = 0;
-    ctx->src = text;
-    int32_t status = storeWideText(ctx);
+    int32_t status = storeWideFrom(ctx, text);
     return cut && status == ST_OK ? ST_RIGHT_TRUNC : status;
 }
 
@@ -66,14 +53,69 @@ uint32_t packedAt(const void *src, size_t byteOffset) {
     return value;
 }
 
+template <typename Record>
+Record recordAt(const void *src) {
+    Record record;
+    std::memcpy(&record, src, sizeof record);
+    return record;
+}
+
+// A source of the kind-to-kind handlers as packed halves (the half a kind
+// has not is 0), or the status that refuses it.
+struct PackedSource {
+    int32_t status;  // ST_OK, or ST_BAD_DATETIME (the halves are then not used)
+    uint32_t date;
+    uint32_t time;
+};
+
+// An unpacked record whose fields are out of range, or that the packed form
+// cannot hold (a year past 8388607, a fraction past 32767), is refused.
+PackedSource dateSource(const ConvContext *ctx) {
+    if (!isUnpacked<DateRecord>(ctx->srcLen)) return {ST_OK, packedAt(ctx->src, 0), 0};
+    DateRecord record = recordAt<DateRecord>(ctx->src);
+    PackedSource packed{ST_OK, 0, 0};
+    if (base_packDate(&record, &packed.date) != 0) packed.status = ST_BAD_DATETIME;
+    return packed;
+}
+
+PackedSource timeSource(const ConvContext *ctx) {
+    if (!isUnpacked<TimeRecord>(ctx->srcLen)) return {ST_OK, 0, packedAt(ctx->src, 0)};
+    TimeRecord record = recordAt<TimeRecord>(ctx->src);
+    PackedSource packed{ST_OK, 0, 0};
+    if (base_packTime(&record, &packed.time) != 0) packed.status = ST_BAD_DATETIME;
+    return packed;
+}
+
+// An unpacked timestamp is checked whole, its date and then its time, as
+// the formatter checks it; only the halves the target keeps must have a
+// packed form.
+PackedSource timestampSource(const ConvContext *ctx, bool keepsDate, bool keepsTime) {
+    if (!isUnpacked<TimestampRecord>(ctx->srcLen))
+        return {ST_OK, packedAt(ctx->src, 0), packedAt(ctx->src, 4)};
+    TimestampRecord record = recordAt<TimestampRecord>(ctx->src);
+    PackedSource packed{ST_BAD_DATETIME, 0, 0};
+    if (!dateInRange(record.date) || !timeInRange(record.time)) return packed;
+    if (keepsDate && base_packDate(&record.date, &packed.date) != 0) return packed;
+    if (keepsTime && base_packTime(&record.time, &packed.time) != 0) return packed;
+    packed.status = ST_OK;
+    return packed;
+}
+
+// The target's four or eight bytes; a refused source writes nothing.
 int32_t putPacked(ConvContext *ctx, uint32_t value) {
     std::memcpy(ctx->dst, &value, sizeof value);
     ctx->outLen = sizeof value;
     return ST_OK;
 }
-
-int32_t putPackedTimestamp(ConvContext *ctx, uint32_t date, uint32_t time) {
-    const uint32_t stamp[2] = {date, time};
+int32_t putDate(ConvContext *ctx, const PackedSource &s) {
+    return s.status == ST_OK ? putPacked(ctx, s.date) : s.status;
+}
+int32_t putTime(ConvContext *ctx, const PackedSource &s) {
+    return s.status == ST_OK ? putPacked(ctx, s.time) : s.status;
+}
+int32_t putTimestamp(ConvContext *ctx, const PackedSource &s) {
+    if (s.status != ST_OK) return s.status;
+    const uint32_t stamp[2] = {s.date, s.time};
     std::memcpy(ctx->dst, stamp, sizeof stamp);
     ctx->outLen = sizeof stamp;
     return ST_OK;
@@ -94,7 +136,7 @@ int32_t dateToText(ConvContext *ctx) {
     char text[kDateTextRoom];
     int32_t status = formatDate(ctx->src, ctx->srcLen, ctx->dateFormat, ctx->dateSep, text, &ctx->outLen);
     if (status != ST_OK) return status;
-    return putNarrowText(ctx, text, ctx->outLen - 1) ? ST_OK : ST_RIGHT_TRUNC;
+    return putNarrowText<kDateTextRoom>(ctx, text, ctx->outLen - 1) ? ST_OK : ST_RIGHT_TRUNC;
 }
 
 int32_t timeToText(ConvContext *ctx) {
@@ -103,7 +145,7 @@ int32_t timeToText(ConvContext *ctx) {
     char text[kTimeTextRoom];
     int32_t status = formatTime(ctx->src, ctx->srcLen, text, &ctx->outLen);
     if (status != ST_OK) return status;
-    return putNarrowText(ctx, text, ctx->outLen) ? ST_OK : ST_RIGHT_TRUNC;
+    return putNarrowText<kTimeTextRoom>(ctx, text, ctx->outLen) ? ST_OK : ST_RIGHT_TRUNC;
 }
 
 // A timestamp text of 20 characters or more that does not fit is cut and
@@ -119,8 +161,8 @@ int32_t timestampToText(ConvContext *ctx) {
     if (status != ST_OK) return status;
     uint32_t length = ctx->outLen;
     if (length < ctx->dstCap || length >= kCuttableTimestampLength)
-        return putNarrowText(ctx, text, length) ? ST_OK : ST_TRUNCATED;
-    putEmptyText(ctx);
+        return putNarrowText<kTimestampTextRoom>(ctx, text, length) ? ST_OK : ST_TRUNCATED;
+    putNarrowText<kTimestampTextRoom>(ctx, "", 0);
     return ST_RIGHT_TRUNC;
 }
 
@@ -149,37 +191,38 @@ int32_t timestampToWideText(ConvContext *ctx) {
 }
 
 // ---- Between the three kinds: codes 172, 173, 176, 177, 180, 181, 182 ---------
+// A status other than ST_OK from reading the source returns at once, with
+// nothing written.
 
-int32_t dateToDate(ConvContext *ctx) { return putPacked(ctx, packedAt(ctx->src, 0)); }
+int32_t dateToDate(ConvContext *ctx) { return putDate(ctx, dateSource(ctx)); }
 
 // The date at the start of its day: a PackedTime of 0 is 00:00:00.
-int32_t dateToTimestamp(ConvContext *ctx) { return putPackedTimestamp(ctx, packedAt(ctx->src, 0), 0); }
+int32_t dateToTimestamp(ConvContext *ctx) { return putTimestamp(ctx, dateSource(ctx)); }
 
-int32_t timeToTime(ConvContext *ctx) { return putPacked(ctx, packedAt(ctx->src, 0)); }
+int32_t timeToTime(ConvContext *ctx) { return putTime(ctx, timeSource(ctx)); }
 
 // Today's local date, read from the clock once, with the given time. A date
 // the packed form cannot hold (or a clock local time cannot break down) is
-// ST_BAD_ARG, and nothing is written.
+// ST_BAD_ARG, and nothing is written. The source is read first.
 int32_t timeToTimestamp(ConvContext *ctx) {
+    PackedSource source = timeSource(ctx);
+    if (source.status != ST_OK) return source.status;
     std::tm now{};
-    plat_localTime(plat_currentTime(), &now);
+    if (!plat_localTime(plat_currentTime(), &now)) return ST_BAD_ARG;
     int64_t year = static_cast<int64_t>(now.tm_year) + 1900;
     if (year < INT32_MIN || year > INT32_MAX) return ST_BAD_ARG;
     DateRecord today;
     today.year = static_cast<int32_t>(year);
     today.month = static_cast<uint16_t>(now.tm_mon + 1);
     today.day = static_cast<uint16_t>(now.tm_mday);
-    uint32_t packedToday;
-    if (base_packDate(&today, &packedToday) != 0) return ST_BAD_ARG;
-    return putPackedTimestamp(ctx, packedToday, packedAt(ctx->src, 0));
+    if (base_packDate(&today, &source.date) != 0) return ST_BAD_ARG;
+    return putTimestamp(ctx, source);
 }
 
-int32_t timestampToDate(ConvContext *ctx) { return putPacked(ctx, packedAt(ctx->src, 0)); }
+int32_t timestampToDate(ConvContext *ctx) { return putDate(ctx, timestampSource(ctx, true, false)); }
 
-int32_t timestampToTime(ConvContext *ctx) { return putPacked(ctx, packedAt(ctx->src, 4)); }
+int32_t timestampToTime(ConvContext *ctx) { return putTime(ctx, timestampSource(ctx, false, true)); }
 
-int32_t timestampToTimestamp(ConvContext *ctx) {
-    return putPackedTimestamp(ctx, packedAt(ctx->src, 0), packedAt(ctx->src, 4));
-}
+int32_t timestampToTimestamp(ConvContext *ctx) { return putTimestamp(ctx, timestampSource(ctx, true, true)); }
 
 }  // namespace zlv

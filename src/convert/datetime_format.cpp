@@ -6,71 +6,38 @@
 
 #include <cstring>
 
+#include "convert/text_output.h"
 #include "platform/platform.h"
 #include "zlvsbase11.h"
 
 namespace zlv {
 namespace {
 
-// "00" to "99": the two digits of v at kDigitPairs.text[2 * v].
-struct DigitPairs {
-    char text[200];
-};
-constexpr DigitPairs makeDigitPairs() {
-    DigitPairs pairs{};
-    for (int v = 0; v < 100; ++v) {
-        pairs.text[2 * v] = static_cast<char>('0' + v / 10);
-        pairs.text[2 * v + 1] = static_cast<char>('0' + v % 10);
-    }
-    return pairs;
-}
-constexpr DigitPairs kDigitPairs = makeDigitPairs();
-
 // Two digits of v < 100 ("%02hu" of a field that passed its range check).
 char *putTwo(char *p, uint32_t v) {
-    std::memcpy(p, &kDigitPairs.text[2 * v], 2);
+    writePair(p, v);
     return p + 2;
-}
-
-// v in decimal with at least minDigits digits, zero-filled ("%0Nu").
-char *putDecimal(char *p, uint32_t v, int minDigits) {
-    char digits[10];
-    char *start = digits + sizeof digits;
-    while (v >= 100) {
-        start -= 2;
-        std::memcpy(start, &kDigitPairs.text[2 * (v % 100)], 2);
-        v /= 100;
-    }
-    if (v >= 10) {
-        start -= 2;
-        std::memcpy(start, &kDigitPairs.text[2 * v], 2);
-    } else {
-        *--start = static_cast<char>('0' + v);
-    }
-    while (digits + sizeof digits - start < minDigits) *--start = '0';
-    size_t n = static_cast<size_t>(digits + sizeof digits - start);
-    std::memcpy(p, start, n);
-    return p + n;
 }
 
 // "%04d" of a year >= 1.
 char *putYear(char *p, int32_t year) {
     uint32_t y = static_cast<uint32_t>(year);
-    if (y < 10000) return putTwo(putTwo(p, y / 100), y % 100);
-    return putDecimal(p, y, 4);
+    if (y >= 10000) return putDecimal(p, y, 4);
+    writeFour(p, y);
+    return p + 4;
 }
 
 // "%02hu" of a fraction, 0 to 65535.
 char *putFraction(char *p, uint16_t fraction) {
-    if (fraction < 100) return putTwo(p, fraction);
-    return putDecimal(p, fraction, 2);
+    if (fraction >= 100) return putDecimal(p, fraction, 2);
+    return putTwo(p, fraction);
 }
 
 // The record itself when srcLen is its size; otherwise the packed value in
 // the first four source bytes, unpacked.
 template <typename Record>
 void readSource(const void *src, uint32_t srcLen, Record *out, void (*unpack)(uint32_t, Record *)) {
-    if (srcLen == sizeof(Record)) {
+    if (isUnpacked<Record>(srcLen)) {
         std::memcpy(out, src, sizeof *out);
         return;
     }
@@ -80,7 +47,7 @@ void readSource(const void *src, uint32_t srcLen, Record *out, void (*unpack)(ui
 }
 
 void readTimestamp(const void *src, uint32_t srcLen, TimestampRecord *stamp) {
-    if (srcLen == sizeof(TimestampRecord)) {
+    if (isUnpacked<TimestampRecord>(srcLen)) {
         std::memcpy(stamp, src, sizeof *stamp);
         return;
     }
@@ -90,10 +57,6 @@ void readTimestamp(const void *src, uint32_t srcLen, TimestampRecord *stamp) {
     base_unpackTime(packed[1], &stamp->time);
 }
 
-bool dateInRange(const DateRecord &d) {
-    return d.year >= 1 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31;
-}
-bool timeInRange(const TimeRecord &t) { return t.hour <= 23 && t.minute <= 59 && t.second <= 59; }
 bool knownDateFormat(int32_t f) { return f == DATEFMT_MDY || f == DATEFMT_YMD || f == DATEFMT_DMY; }
 
 // The date fields in the order the format code gives, the separator between

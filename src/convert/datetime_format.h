@@ -34,7 +34,17 @@
 
 #include <cstdint>
 
+#include "zlvsbase11.h"
+
 namespace zlv {
+
+// A date, time or timestamp source is its unpacked Record when srcLen is
+// the record's size, else its packed form. The formatters and the
+// conversions between the three kinds read their sources by this rule.
+template <typename Record>
+constexpr bool isUnpacked(uint32_t srcLen) {
+    return srcLen == sizeof(Record);
+}
 
 // Room each formatter needs at out: the longest text and its terminator.
 inline constexpr uint32_t kDateTextRoom = 17;       // 10-digit year: 16 characters

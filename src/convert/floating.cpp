@@ -29,7 +29,7 @@ namespace {
 // room the whole wide text would need, terminator included.
 template <typename T>
 int32_t toWideText(ConvContext *ctx, T value, int32_t (*format)(T, char *, uint32_t, uint32_t *),
-                   int32_t line) {
+                   AllocSite site) {
     uint32_t room = ctx->dstCap / 2;
     if (room == 0) {
         uint32_t len = 0;
@@ -37,13 +37,10 @@ int32_t toWideText(ConvContext *ctx, T value, int32_t (*format)(T, char *, uint3
         ctx->outLen = 2 * len + 2;
         return status;
     }
-    char *scratch = static_cast<char *>(plat_alloc(room, nullptr, 2, 0, kAllocSite, line));
+    char *scratch = static_cast<char *>(plat_alloc(room, nullptr, 2, 0, kAllocSite, site));
     if (!scratch) return ST_NO_MEMORY;
     int32_t status = format(value, scratch, room, &ctx->outLen);
-    // storeWideText makes no copy of its own today; should it ever fail
-    // for memory, the failure is passed on rather than the formatter's
-    // status over an unwritten destination.
-    if (storeWideFrom(ctx, scratch) == ST_NO_MEMORY) status = ST_NO_MEMORY;
+    storeWideFrom(ctx, scratch);  // the scratch text fits: ST_OK
     plat_free(scratch, nullptr);
     return status;
 }
@@ -109,7 +106,9 @@ double doubleSource(const ConvContext *ctx) { return loadValue<double>(ctx->src)
 int32_t realToText(ConvContext *ctx) {
     return formatReal(realSource(ctx), static_cast<char *>(ctx->dst), ctx->dstCap, &ctx->outLen);
 }
-int32_t realToWideText(ConvContext *ctx) { return toWideText(ctx, realSource(ctx), formatReal, 3752); }
+int32_t realToWideText(ConvContext *ctx) {
+    return toWideText(ctx, realSource(ctx), formatReal, kSiteRealText);
+}
 int32_t realToBoolean(ConvContext *ctx) { return toInteger<uint8_t>(ctx, realSource(ctx)); }
 int32_t realToTinyint(ConvContext *ctx) { return toInteger<int8_t>(ctx, realSource(ctx)); }
 int32_t realToSmallint(ConvContext *ctx) { return toInteger<int16_t>(ctx, realSource(ctx)); }
@@ -120,7 +119,9 @@ int32_t realToDouble(ConvContext *ctx) { return storeValue(ctx, static_cast<doub
 int32_t doubleToText(ConvContext *ctx) {
     return formatDouble(doubleSource(ctx), static_cast<char *>(ctx->dst), ctx->dstCap, &ctx->outLen);
 }
-int32_t doubleToWideText(ConvContext *ctx) { return toWideText(ctx, doubleSource(ctx), formatDouble, 4093); }
+int32_t doubleToWideText(ConvContext *ctx) {
+    return toWideText(ctx, doubleSource(ctx), formatDouble, kSiteDoubleText);
+}
 int32_t doubleToBoolean(ConvContext *ctx) { return toInteger<uint8_t>(ctx, doubleSource(ctx)); }
 int32_t doubleToTinyint(ConvContext *ctx) { return toInteger<int8_t>(ctx, doubleSource(ctx)); }
 int32_t doubleToSmallint(ConvContext *ctx) { return toInteger<int16_t>(ctx, doubleSource(ctx)); }

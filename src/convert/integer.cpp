@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "convert/number_format.h"
+#include "convert/text_output.h"
 #include "core/handlers.h"
 
 namespace zlv {
@@ -28,9 +29,8 @@ int32_t toText(ConvContext *ctx, int64_t value) {
     }
     char text[kMaxIntegerText];
     uint32_t len = formatInteger(value, text);
-    storeCutText(dst, ctx->dstCap, text, len);
     ctx->outLen = len;
-    return len >= ctx->dstCap ? ST_RIGHT_TRUNC : ST_OK;
+    return storeCutText<kMaxIntegerText>(dst, ctx->dstCap, text, len) ? ST_OK : ST_RIGHT_TRUNC;
 }
 
 // The same text as wide text: the status, the cut and outLen are

@@ -15,100 +15,12 @@
 #include <charconv>
 #include <cstring>
 
+#include "convert/text_output.h"
+#include "core/portable.h"
 #include "zlvsbase11.h"
 
 namespace zlv {
 namespace {
-
-using u128 = unsigned __int128;
-
-// ---- Digits ---------------------------------------------------------------
-
-// "00" "01" ... "99": two digits per lookup.
-constexpr std::array<char, 200> kDigitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-// kPowersOfTen[i] = 10^i for i = 0 to 19.
-constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
-    std::array<uint64_t, 20> powers{};
-    uint64_t p = 1;
-    for (auto &power : powers) {
-        power = p;
-        p *= 10;
-    }
-    return powers;
-}();
-
-// Decimal digits of u, 1 to 20: the bit width times log10(2) is the count
-// or one less. u | 1 has as many digits as u and is never 0.
-uint32_t digitCount(uint64_t u) {
-    u |= 1;
-    uint32_t t = static_cast<uint32_t>(std::bit_width(u) * 1233) >> 12;
-    return t - (u < kPowersOfTen[t]) + 1;
-}
-
-void writePair(char *at, uint32_t twoDigits) { std::memcpy(at, &kDigitPairs[2 * twoDigits], 2); }
-
-// Exactly four or eight digits of v (below 10^4 or 10^8) at `at`; the halves
-// are independent, so their divisions overlap.
-void writeFour(char *at, uint32_t v) {
-    writePair(at, v / 100);
-    writePair(at + 2, v % 100);
-}
-void writeEight(char *at, uint32_t v) {
-    writeFour(at, v / 10000);
-    writeFour(at + 4, v % 10000);
-}
-
-// Writes the decimal digits of u, without leading zeros, ending just before
-// end: blocks of eight, then of four, two and one.
-[[gnu::always_inline]] inline void writeDigits(char *end, uint64_t u) {
-    while (u >= 100000000) {
-        uint64_t high = u / 100000000;
-        end -= 8;
-        writeEight(end, static_cast<uint32_t>(u - high * 100000000));
-        u = high;
-    }
-    uint32_t v = static_cast<uint32_t>(u);
-    if (v >= 10000) {
-        end -= 4;
-        writeFour(end, v % 10000);
-        v /= 10000;
-    }
-    if (v >= 100) {
-        end -= 2;
-        writePair(end, v % 100);
-        v /= 100;
-    }
-    if (v >= 10)
-        writePair(end - 2, v);
-    else
-        end[-1] = static_cast<char>('0' + v);
-}
-
-// Copies count bytes, at most 32 (every number text is shorter), with two
-// fixed-size moves that may overlap, in place of a call for a copy of
-// variable length.
-void copyShort(char *dst, const char *src, uint32_t count) {
-    if (count >= 16) {
-        std::memcpy(dst, src, 16);
-        std::memcpy(dst + count - 16, src + count - 16, 16);
-    } else if (count >= 8) {
-        std::memcpy(dst, src, 8);
-        std::memcpy(dst + count - 8, src + count - 8, 8);
-    } else if (count >= 4) {
-        std::memcpy(dst, src, 4);
-        std::memcpy(dst + count - 4, src + count - 4, 4);
-    } else {
-        for (uint32_t i = 0; i < count; ++i) dst[i] = src[i];
-    }
-}
 
 // ---- Powers of ten ----------------------------------------------------------
 //
@@ -162,18 +74,21 @@ constexpr void normalize(Wide &v, int &exp2) {
 constexpr void multiplyByTen(Wide &v) {
     uint64_t carry = 0;
     for (auto &limb : v.w) {
-        u128 product = static_cast<u128>(limb) * 10 + carry;
-        limb = static_cast<uint64_t>(product);
-        carry = static_cast<uint64_t>(product >> 64);
+        const Product128 product = multiplyFull64(limb, 10);
+        limb = product.lo + carry;
+        carry = product.hi + (limb < carry);
     }
 }
 
 constexpr void divideByTen(Wide &v) {
+    // Long division in 32-bit digits: the remainder (below 10) and the next
+    // digit always fit 64 bits.
     uint64_t remainder = 0;
     for (int i = 4; i >= 0; --i) {
-        u128 part = (static_cast<u128>(remainder) << 64) | v.w[i];
-        v.w[i] = static_cast<uint64_t>(part / 10);
-        remainder = static_cast<uint64_t>(part % 10);
+        const uint64_t high = remainder << 32 | v.w[i] >> 32;
+        const uint64_t low = (high % 10) << 32 | (v.w[i] & 0xFFFFFFFF);
+        v.w[i] = (high / 10) << 32 | low / 10;
+        remainder = low % 10;
     }
 }
 
@@ -252,10 +167,10 @@ bool roundFast(double x, Rounded *out) {
         const PowerOfTen &p = power(q);
         int r = -(e + p.exp2) - 128;  // y's binary point lies r bits into hi
         if (r < 1 || r > 63) return false;
-        u128 low = static_cast<u128>(m) * p.lo;
-        u128 high = static_cast<u128>(m) * p.hi;
-        uint64_t mid = static_cast<uint64_t>(low >> 64) + static_cast<uint64_t>(high);
-        uint64_t top = static_cast<uint64_t>(high >> 64) + (mid < static_cast<uint64_t>(high));
+        const Product128 low = multiplyFull64(m, p.lo);
+        const Product128 high = multiplyFull64(m, p.hi);
+        uint64_t mid = low.hi + high.lo;
+        uint64_t top = high.hi + (mid < high.lo);
         uint64_t whole = top >> r;
         uint64_t fraction = (top << (64 - r)) | (mid >> r);
         if (whole >= kHigh) {  // the exponent is one more than guessed
@@ -392,13 +307,15 @@ void formatFloating(NumberText *t, double value) {
     layOut<P, expDigits>(t, negative, r);
 }
 
+static_assert(kMaxRealText <= kMaxDoubleText);
+
 int32_t deliver(const NumberText &t, char *dst, uint32_t n, uint32_t *lenOut) {
     int32_t status;
     if (t.hasExponent)
         status = t.len >= n ? ST_RIGHT_TRUNC : ST_OK;
     else
         status = t.wholeChars >= n ? ST_RIGHT_TRUNC : t.len >= n ? ST_TRUNCATED : ST_OK;
-    storeCutText(dst, n, t.chars, t.len);
+    storeCutText<kMaxDoubleText>(dst, n, t.chars, t.len);
     if (lenOut) *lenOut = t.len;
     return status;
 }
@@ -412,13 +329,6 @@ uint32_t formatInteger(int64_t value, char *out) {
     uint32_t count = digitCount(magnitude);
     writeDigits(out + sign + count, magnitude);
     return sign + count;
-}
-
-void storeCutText(char *dst, uint32_t cap, const char *text, uint32_t len) {
-    if (cap == 0) return;
-    uint32_t copied = len < cap ? len : cap - 1;
-    copyShort(dst, text, copied);
-    dst[copied] = 0;
 }
 
 int32_t formatReal(float value, char *dst, uint32_t n, uint32_t *lenOut) {

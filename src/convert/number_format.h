@@ -37,16 +37,6 @@ int32_t outOfRange(ConvContext *ctx) {
     return ST_RANGE;
 }
 
-// Runs storeWideText on the zero-terminated narrow text and returns its
-// status; ctx->src is given back afterwards.
-inline int32_t storeWideFrom(ConvContext *ctx, const char *text) {
-    const void *src = ctx->src;
-    ctx->src = text;
-    int32_t status = storeWideText(ctx);
-    ctx->src = src;
-    return status;
-}
-
 // ---- Text --------------------------------------------------------------------
 
 // Longest integer text: -9223372036854775808.
@@ -58,11 +48,6 @@ inline constexpr uint32_t kMaxRealText = 13;
 // Writes the decimal text of value at out, without a terminator, and returns
 // its length. out must hold kMaxIntegerText bytes.
 uint32_t formatInteger(int64_t value, char *out);
-
-// Copies text of len characters to dst, a room of cap bytes, and ends it with
-// a zero byte: the whole text when len < cap, else its first cap - 1
-// characters; nothing at all when cap is 0.
-void storeCutText(char *dst, uint32_t cap, const char *text, uint32_t len);
 
 // Write value into dst, a room of n bytes, as printf's "%.7G" (formatReal:
 // the value widened to double) and "%.15G" (formatDouble) write it in the C

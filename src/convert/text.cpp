@@ -15,6 +15,7 @@
 
 #include "convert/text_reading.h"
 #include "core/handlers.h"
+#include "core/text_pieces.h"
 #include "platform/platform.h"
 #include "scan/scan.h"
 
@@ -24,11 +25,6 @@ namespace {
 static_assert(sizeof(DateRecord) == 8 && sizeof(TimeRecord) == 8 && sizeof(TimestampRecord) == 16 &&
               offsetof(TimestampRecord, time) == 8);
 
-bool isDigit(unsigned char c) { return static_cast<unsigned>(c) - '0' < 10; }
-// The blanks the number grammar lets stand before a number.
-bool isNumberBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-const unsigned char *bytesOf(const char *text) { return reinterpret_cast<const unsigned char *>(text); }
 const char *sourceText(const ConvContext *ctx) { return static_cast<const char *>(ctx->src); }
 
 // Writes a fixed-size value at the destination (which need not be aligned)
@@ -42,35 +38,15 @@ int32_t store(ConvContext *ctx, const T &value, int32_t status = ST_OK) {
 
 // ---- Integers ----------------------------------------------------------------
 
-// Reads text that the number grammar accepted as a signed 64-bit integer:
-// the leading blanks, one sign, then the digits up to the first other
-// character (a decimal point and an exponent are not part of the value).
-// False when the integer part lies outside the signed 64-bit range.
-bool readIntegerPart(const char *text, int64_t *value) {
-    const unsigned char *p = bytesOf(text);
-    while (isNumberBlank(*p)) ++p;
-    bool negative = *p == '-';
-    if (negative || *p == '+') ++p;
-    uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
-    uint64_t magnitude = 0;
-    for (; isDigit(*p); ++p) {
-        unsigned digit = *p - '0';
-        if (magnitude > (limit - digit) / 10) return false;
-        magnitude = magnitude * 10 + digit;
-    }
-    *value = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
-    return true;
-}
-
 // Number text as a signed 64-bit integer. ST_OK, or ST_TRUNCATED when
 // fraction digits were dropped; ST_SYNTAX or ST_RANGE (from the grammar, or
 // an integer part beyond 64 bits) with nothing stored.
 int32_t readInteger(const char *text, int64_t *value) {
-    if (readPlainInteger(text, value)) return ST_OK;
+    if (readDecimalInteger<IntegerText::kWholeText>(text, value)) return ST_OK;
     uint16_t fracDigits = 0;
     int32_t status = scanNumber(text, nullptr, nullptr, &fracDigits, nullptr);
     if (status != ST_OK) return status;
-    if (!readIntegerPart(text, value)) return ST_RANGE;
+    if (!readDecimalInteger<IntegerText::kLeadingPart>(text, value)) return ST_RANGE;
     return fracDigits != 0 ? ST_TRUNCATED : ST_OK;
 }
 
@@ -182,39 +158,13 @@ int32_t storeTimestamp(ConvContext *ctx, const DateRecord &date, const TimeRecor
 
 }  // namespace
 
-// ---- The quick form of integer reading --------------------------------------
-
-bool readPlainInteger(const char *text, int64_t *value) {
-    const unsigned char *p = bytesOf(text);
-    bool negative = *p == '-';
-    if (negative || *p == '+') ++p;
-    const unsigned char *digits = p;
-    uint64_t magnitude = 0;
-    // The sum wraps beyond 19 digits, and such texts are refused below.
-    for (unsigned digit; (digit = static_cast<unsigned>(*p) - '0') < 10; ++p)
-        magnitude = magnitude * 10 + digit;
-    if (*p != 0 || p == digits || p - digits > 19) return false;
-    if (magnitude > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0))
-        return false;
-    *value = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
-    return true;
-}
-
 // ---- The handlers -----------------------------------------------------------
 
-// Code 5. The caller's offset counts narrow characters; the piece is widened
-// straight into the destination, one unit a character, and outLen counts
-// bytes of wide text. Wide text longer than 4 GiB reports UINT32_MAX.
-int32_t textToWideText(ConvContext *ctx) {
-    TextPiece piece =
-        deliverTextPiece(sourceText(ctx), ctx->srcLen, static_cast<uint32_t>(ctx->offset),
-                         static_cast<char16_t *>(ctx->dst), ctx->dstCap / 2, widenBytes, INT32_MAX);
-    if (!isSuccess(piece.status)) return piece.status;
-    uint64_t bytes = 2 * static_cast<uint64_t>(piece.remaining);
-    ctx->outLen = bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes);
-    ctx->offset = static_cast<int32_t>(piece.offset);
-    return piece.status;
-}
+// Code 5: the pieces the narrow copy would give, widened straight into the
+// destination, one unit a character; the text ends at its first zero byte.
+// The caller's offset counts narrow characters and outLen bytes of wide
+// text (UINT32_MAX for wide text longer than 4 GiB).
+int32_t textToWideText(ConvContext *ctx) { return deliverText<char, char16_t, ZeroInside::kEndsText>(ctx); }
 
 // Code 6: the words true and false in any case, or a number whose integer
 // part is 0 or 1 (fraction digits give ST_TRUNCATED).

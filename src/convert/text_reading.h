@@ -1,101 +1,16 @@
 // SPDX-License-Identifier: MIT
-// What the narrow-text and wide-text conversions share: the delivery of text
-// piece by piece into text of the other width, the decoding of hexadecimal
-// text into bytes, and the quick form of integer reading (declared here so
-// that the tests can hold it against the number grammar).
+// What the narrow-text and wide-text conversions share: the decoding of
+// hexadecimal text into bytes, and the quick form of integer reading
+// (declared here so that the tests can hold it against the number grammar).
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include "core/conv.h"
+#include "core/text_pieces.h"
 
 namespace zlv {
-
-// ---- Text of one width delivered as text of the other ---------------------
-//
-// One piece is delivered by the rules of copyNarrowText, counted in
-// characters (one narrow byte or one wide unit each), so that narrow text
-// read as wide and wide text read as narrow come in the same pieces as the
-// copies would give on the converted text:
-//   - the text has length characters with its terminator (the source's
-//     length); offset characters were delivered by earlier calls; the
-//     destination holds room characters;
-//   - room 0 is a length query: nothing is written, the offset stays, the
-//     remaining characters are reported, ST_TRUNCATED (ST_NO_DATA when only
-//     the terminator remains after a first piece);
-//   - room 1 delivers the next character alone, without a terminator, and
-//     reports 2;
-//   - otherwise the piece is what fits before a terminator; ST_TRUNCATED when
-//     more remains; the remaining characters (terminator included) are
-//     reported.
-// Only the characters of the piece and the one after them are read and
-// converted, so a long text read in small pieces costs in proportion to its
-// length. The text ends at length - 1 or at the first zero character such a
-// call meets, whichever comes first: a text shorter than its length says is
-// delivered up to its zero (and never read beyond it when the offsets handed
-// back are passed in again), and the reports made before that zero was met
-// count by the length. Nothing beyond length characters is ever read.
-struct TextPiece {
-    int32_t status;      // ST_OK, ST_TRUNCATED, or ST_NO_DATA / ST_RANGE (nothing else set)
-    uint32_t offset;     // characters delivered before and by this call
-    uint32_t remaining;  // characters remaining when the call began, with the terminator
-};
-
-inline const char *findZero(const char *text, uint32_t count) {
-    return static_cast<const char *>(std::memchr(text, 0, count));
-}
-inline const char16_t *findZero(const char16_t *text, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i)
-        if (text[i] == 0) return text + i;
-    return nullptr;
-}
-
-// convert(dst, src, count) writes count converted characters. The caller
-// hands its offset back as a signed 32-bit number: maxOffset is the most
-// characters it can count, and a piece never takes the read past it
-// (ST_TRUNCATED when it was shortened so, ST_RANGE when nothing more fits).
-template <typename SrcUnit, typename DstUnit, typename Convert>
-TextPiece deliverTextPiece(const SrcUnit *text, uint32_t length, uint32_t offset, DstUnit *dst, uint32_t room,
-                           Convert convert, uint32_t maxOffset) {
-    static const SrcUnit kEmpty[1] = {0};
-    if (length == 0) {
-        text = kEmpty;
-        length = 1;
-    }
-    if (offset >= length) return {ST_NO_DATA, 0, 0};
-    // A zero just before the offset: the text ended there, at a piece of one
-    // character that delivered its terminator.
-    if (offset > 0 && text[offset - 1] == 0) return {ST_NO_DATA, 0, 0};
-
-    uint32_t end = length - 1;  // where the terminator stands
-    uint32_t look = room == 0 ? 1 : room;
-    uint32_t ahead = end - offset < look ? end - offset : look;
-    if (const SrcUnit *zero = findZero(text + offset, ahead)) end = static_cast<uint32_t>(zero - text);
-    uint32_t remaining = end + 1 - offset;
-
-    if (room == 0) {
-        if (offset > 0 && remaining <= 1) return {ST_NO_DATA, 0, 0};
-        return {ST_TRUNCATED, offset, remaining};
-    }
-    uint32_t piece = room == 1 ? 1 : (remaining >= room ? room - 1 : remaining - 1);
-    if (offset > 0 && piece == 0) return {ST_NO_DATA, 0, 0};
-    bool shortened = piece > maxOffset - offset;
-    if (shortened) {
-        piece = maxOffset - offset;
-        if (piece == 0) return {ST_RANGE, 0, 0};
-    }
-    if (room == 1) {
-        if (offset == end)
-            dst[0] = 0;
-        else
-            convert(dst, text + offset, 1);
-        return {ST_OK, offset + 1, 2};
-    }
-    convert(dst, text + offset, piece);
-    dst[piece] = 0;
-    return {remaining > room || shortened ? ST_TRUNCATED : ST_OK, offset + piece, remaining};
-}
 
 // ---- Hexadecimal text to bytes --------------------------------------------
 //
@@ -141,8 +56,7 @@ template <typename Unit>
 int32_t decodeHexText(ConvContext *ctx, const Unit *text, uint32_t chars) {
     uint32_t offset = static_cast<uint32_t>(ctx->offset);
     if (offset == 0) {
-        const Unit *zero = findZero(text, chars);
-        if (zero) chars = static_cast<uint32_t>(zero - text);
+        chars = pieces::zeroWithin<Unit>(reinterpret_cast<const unsigned char *>(text), chars);
         if (chars % 2 != 0) return ST_BAD_HEX;
     }
     // The character at i, 0 at and beyond the end.
@@ -183,11 +97,40 @@ int32_t decodeHexText(ConvContext *ctx, const Unit *text, uint32_t chars) {
 
 // ---- Numbers --------------------------------------------------------------
 
-// The common shape of integer text in one pass: an optional sign and 1 to 19
-// digits, then the end of the text, with a value inside the signed 64-bit
-// range; false for any other text, which then goes through the number
-// grammar. The grammar accepts every text taken here, without fraction
-// digits.
-bool readPlainInteger(const char *text, int64_t *value);
+// What an integer read takes of its text: one sign, then decimal digits.
+//   kWholeText    no blanks before the sign, at least one digit, and the
+//                 end of the text right after the digits: the common shape,
+//                 read in one pass before the number grammar is asked (which
+//                 accepts every text taken so, without fraction digits);
+//                 false for any other text, which then goes through the
+//                 grammar.
+//   kLeadingPart  text the grammar accepted: the blanks it lets stand
+//                 before a number, then the digits up to the first other
+//                 character (a decimal point and an exponent are not part
+//                 of the value; no digit reads as 0).
+// Either way false when the value lies outside the signed 64-bit range.
+enum class IntegerText { kWholeText, kLeadingPart };
+
+template <IntegerText take>
+inline bool readDecimalInteger(const char *text, int64_t *value) {
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    if constexpr (take == IntegerText::kLeadingPart)
+        while (*p == ' ' || *p == '\t' || *p == '\n') ++p;
+    bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    const unsigned char *digits = p;
+    while (*p == '0') ++p;
+    const unsigned char *significant = p;
+    uint64_t magnitude = 0;
+    // The sum wraps beyond 19 significant digits, and such texts are refused
+    // below; 19 digits stay below 2^64.
+    for (unsigned digit; (digit = static_cast<unsigned>(*p) - '0') < 10; ++p)
+        magnitude = magnitude * 10 + digit;
+    if (take == IntegerText::kWholeText && (*p != 0 || p == digits)) return false;
+    uint64_t limit = static_cast<uint64_t>(INT64_MAX) + (negative ? 1 : 0);
+    if (p - significant > 19 || magnitude > limit) return false;
+    *value = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
+    return true;
+}
 
 }  // namespace zlv

@@ -8,6 +8,7 @@
 // converted.
 #include "convert/text_reading.h"
 #include "core/handlers.h"
+#include "core/text_pieces.h"
 #include "platform/platform.h"
 
 namespace zlv {
@@ -19,6 +20,16 @@ const char16_t *sourceText(const ConvContext *ctx) { return static_cast<const ch
 // into a block of their own.
 constexpr size_t kShortText = 79;
 
+// Runs handler with ctx->src at the narrow text, and gives ctx->src back
+// afterwards, so that the context never points at a text that is gone.
+int32_t runOnNarrow(ConvContext *ctx, ConvHandler handler, const char *narrow) {
+    const void *wide = ctx->src;
+    ctx->src = narrow;
+    int32_t status = handler(ctx);
+    ctx->src = wide;
+    return status;
+}
+
 // Runs a narrow-text handler on the narrow form of the whole wide text,
 // found by its terminator. ST_NO_MEMORY (nothing written) when a long text
 // finds no block.
@@ -29,36 +40,27 @@ int32_t narrowThen(ConvContext *ctx, ConvHandler handler) {
     for (; length <= kShortText && wide[length] != 0; ++length) local[length] = narrowUnit(wide[length]);
     if (length <= kShortText) {
         local[length] = 0;
-        ctx->src = local;
-        return handler(ctx);
+        return runOnNarrow(ctx, handler, local);
     }
     length += wideLength(wide + length);
     if (length >= UINT32_MAX) return ST_NO_MEMORY;
     auto *copy = static_cast<char *>(
-        plat_alloc(static_cast<uint32_t>(length + 1), ctx->memCtx, 2, 0, kAllocSite, __LINE__));
+        plat_alloc(static_cast<uint32_t>(length + 1), ctx->memCtx, 2, 0, kAllocSite, kSiteWideSourceText));
     if (!copy) return ST_NO_MEMORY;
     narrowUnits(copy, wide, length);
     copy[length] = 0;
-    ctx->src = copy;
-    int32_t status = handler(ctx);
+    int32_t status = runOnNarrow(ctx, handler, copy);
     plat_free(copy, ctx->memCtx);
     return status;
 }
 
 }  // namespace
 
-// Code 22. The caller's offset counts bytes of the wide source, two a
-// character; outLen counts bytes of narrow text, as the narrow copy reports
-// them. The piece is narrowed straight into the destination.
-int32_t wideTextToText(ConvContext *ctx) {
-    TextPiece piece =
-        deliverTextPiece(sourceText(ctx), ctx->srcLen / 2, static_cast<uint32_t>(ctx->offset) / 2,
-                         static_cast<char *>(ctx->dst), ctx->dstCap, narrowUnits, INT32_MAX / 2);
-    if (!isSuccess(piece.status)) return piece.status;
-    ctx->outLen = piece.remaining;
-    ctx->offset = static_cast<int32_t>(2 * piece.offset);
-    return piece.status;
-}
+// Code 22: the pieces the wide copy would give, narrowed straight into the
+// destination; the text ends at its first zero unit. The caller's offset
+// counts bytes of the wide source, two a character; outLen counts bytes of
+// narrow text, as the narrow copy reports them.
+int32_t wideTextToText(ConvContext *ctx) { return deliverText<char16_t, char, ZeroInside::kEndsText>(ctx); }
 
 int32_t wideTextToBoolean(ConvContext *ctx) { return narrowThen(ctx, textToBoolean); }
 int32_t wideTextToTinyint(ConvContext *ctx) { return narrowThen(ctx, textToTinyint); }

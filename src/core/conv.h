@@ -50,15 +50,22 @@ struct ConvContext {
 
 using ConvHandler = int32_t (*)(ConvContext *ctx);
 
-// Type information (types.cpp).
-bool typeClass(int32_t type, int32_t *classOut);
-void *valueAddress(int32_t type, const ValueRecord *record);
-
 // The one way into a wide destination: ctx->src is zero-terminated narrow
 // text, written at ctx->dst as wide text within ctx->dstCap bytes.
 // Sets outLen to the whole wide text's bytes with its terminator. Allocates
 // nothing; returns ST_OK, or ST_RIGHT_TRUNC when the text was cut to fit.
 int32_t storeWideText(ConvContext *ctx);
+
+// storeWideText on a handler's own narrow text (a scratch text it formatted
+// on its stack or in a block); ctx->src is given back afterwards, so that
+// the context never points at the scratch text once it is gone.
+inline int32_t storeWideFrom(ConvContext *ctx, const char *text) {
+    const void *src = ctx->src;
+    ctx->src = text;
+    int32_t status = storeWideText(ctx);
+    ctx->src = src;
+    return status;
+}
 
 // Status helper.
 constexpr bool isSuccess(int32_t status) { return status == ST_OK || status == ST_TRUNCATED; }

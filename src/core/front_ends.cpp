@@ -9,11 +9,10 @@
 namespace zlv {
 namespace {
 
-constexpr uint8_t kRawCopy = 4;
-
-bool isFixedSizeType(int32_t type) { return type >= TYPE_BOOLEAN && type <= TYPE_TIMESTAMP; }
-
-bool isTextOrBinary(int32_t cls) { return cls == CLASS_CHAR || cls == CLASS_WCHAR || cls == CLASS_BINARY; }
+// The value of a source whose declared length holds no character: the empty
+// text (of either width) and the empty binary value. A wide reader reads it
+// as one zero unit, so it is a char16_t.
+constexpr char16_t kEmptyValue[1] = {0};
 
 // The route of a pair of type codes, or null when the pair has no
 // conversion.
@@ -27,12 +26,12 @@ const Route *routeOf(int32_t sourceType, int32_t targetType) {
 // The parts of the context both front ends fill alike.
 void fillContext(ConvContext *ctx, const Route &route, const ValueRecord *srcRecord, uint32_t dstCap,
                  int32_t dateFormat, char dateSep, void *memCtx) {
-    ctx->src = valueOfClass(srcRecord, route.sourceClass);
+    ctx->src = valueIn(srcRecord, route.sourceInRecord);
     ctx->srcLen = srcRecord->length != 0 ? srcRecord->length : route.sourceFixedLength;
-    // An empty text or binary value needs no bytes: it may come without a
-    // pointer.
-    static const unsigned char kNoBytes[2] = {0, 0};
-    if (!ctx->src && ctx->srcLen == 0) ctx->src = kNoBytes;
+    // An empty text or binary value (only their types have a fixed length
+    // of 0) needs no bytes: it may come without a pointer, and whatever its
+    // pointer points at is not read, not even for a terminator.
+    if (ctx->srcLen == 0) ctx->src = kEmptyValue;
     ctx->dstCap = dstCap;
     ctx->outLen = dstCap;
     ctx->offset = 0;
@@ -47,8 +46,8 @@ void fillContext(ConvContext *ctx, const Route &route, const ValueRecord *srcRec
 // query). Every other target needs its full width.
 bool argumentsUsable(const ConvContext &ctx, const Route &route) {
     if (!ctx.src) return false;
-    if (!isPointerClass(route.sourceClass) && ctx.srcLen > sizeof ValueRecord{}.data) return false;
-    return ctx.dst || (ctx.dstCap == 0 && isTextOrBinary(route.targetClass));
+    if (route.sourceInRecord && ctx.srcLen > sizeof ValueRecord{}.data) return false;
+    return ctx.dst || (ctx.dstCap == 0 && !route.targetInRecord);
 }
 
 }  // namespace
@@ -86,19 +85,16 @@ extern "C" int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *src
 
     ConvContext ctx;
     fillContext(&ctx, *route, srcRecord, dstCap, dateFormat, dateSep, memCtx);
-    ctx.dst = valueOfClass(dstRecord, route->targetClass);
+    ctx.dst = valueIn(dstRecord, route->targetInRecord);
     if (!argumentsUsable(ctx, *route)) return ST_BAD_ARG;
-    // A target that lies in the record has its 16 data bytes and no more.
-    // Every handler but the raw copy writes such a target at its own fixed
-    // width; the raw copy writes as many bytes as the source has, so it must
-    // not believe a larger room than the record holds.
-    if (route->code == kRawCopy && !isTextOrBinary(route->targetClass) && dstCap > sizeof dstRecord->data)
-        ctx.dstCap = sizeof dstRecord->data;
+    // A target that lies in the record has its 16 data bytes and no more
+    // (see Route::roomIsTheRecord).
+    if (route->roomIsTheRecord && dstCap > sizeof dstRecord->data) ctx.dstCap = sizeof dstRecord->data;
 
     int32_t status = route->handler(&ctx);
     if (isSuccess(status)) {
         dstRecord->type = targetType;
-        dstRecord->length = isFixedSizeType(targetType) ? 0 : ctx.outLen;
+        dstRecord->length = route->targetInRecord ? 0 : ctx.outLen;
         dstRecord->truncated = status == ST_TRUNCATED ? 1 : 0;
     }
     return status;

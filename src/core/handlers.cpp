@@ -201,12 +201,19 @@ constexpr ConvHandler convHandlers[184] = {
 
 namespace {
 
+constexpr uint8_t kRawCopy = 4;
+
 constexpr Route routeFor(int32_t sourceType, int32_t targetType) {
-    int32_t source = classOf(sourceType), target = classOf(targetType);
-    uint8_t code = convCode(target, source);
-    if (code == 0) return Route{nullptr, 0, 0, 0, 0};
-    return Route{convHandlers[code - 1], code, static_cast<int8_t>(source), static_cast<int8_t>(target),
-                 typeTable[sourceType].fixedLength};
+    uint8_t code = convCode(classOf(targetType), classOf(sourceType));
+    if (code == 0) return Route{};
+    bool sourceInRecord = typeTable[sourceType].storage == Storage::kInRecord;
+    bool targetInRecord = typeTable[targetType].storage == Storage::kInRecord;
+    return Route{.handler = convHandlers[code - 1],
+                 .code = code,
+                 .sourceInRecord = sourceInRecord,
+                 .targetInRecord = targetInRecord,
+                 .roomIsTheRecord = code == kRawCopy && targetInRecord,
+                 .sourceFixedLength = typeTable[sourceType].fixedLength};
 }
 
 constexpr RouteTable buildRoutes() {
@@ -220,5 +227,30 @@ constexpr RouteTable buildRoutes() {
 }  // namespace
 
 constexpr RouteTable routeTable = buildRoutes();
+
+// Every pair leads where the matrix and the handler table say: the matrix
+// cell of the two types' classes, that code's handler, where each type
+// keeps its value, the source's fixed length; and a pair that converts
+// joins two types that keep their values somewhere.
+constexpr bool routesFollowTheTables() {
+    for (uint32_t source = 0; source < kTypeCount; ++source)
+        for (uint32_t target = 0; target < kTypeCount; ++target) {
+            const Route &route = routeTable.rows[source][target];
+            const TypeInfo &from = typeTable[source], &to = typeTable[target];
+            bool inMatrix = from.convClass >= 0 && from.convClass < CLASS_COUNT && to.convClass >= 0 &&
+                            to.convClass < CLASS_COUNT;
+            uint8_t code = inMatrix ? convMatrix[from.convClass][to.convClass] : 0;
+            if (route.code != code) return false;
+            if (code == 0) continue;
+            if (route.handler != convHandlers[code - 1]) return false;
+            if (from.storage == Storage::kNone || to.storage == Storage::kNone) return false;
+            if (route.sourceInRecord != (from.storage == Storage::kInRecord)) return false;
+            if (route.targetInRecord != (to.storage == Storage::kInRecord)) return false;
+            if (route.roomIsTheRecord != (code == kRawCopy && route.targetInRecord)) return false;
+            if (route.sourceFixedLength != from.fixedLength) return false;
+        }
+    return true;
+}
+static_assert(routesFollowTheTables());
 
 }  // namespace zlv

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The constant tables behind every conversion: each type code's fixed
-// length and conversion class, and the conversion matrix. They sit in a
-// header so that the front ends look them up in place.
+// length, conversion class and where a record keeps its value, and the
+// conversion matrix. They sit in a header so that the front ends look them
+// up in place.
 #pragma once
 
 #include <cstdint>
@@ -15,43 +16,66 @@ inline constexpr int32_t kNoClass = -1;
 inline constexpr int32_t kClassBeyondMatrix = 19;  // type 24
 inline constexpr uint32_t kTypeCount = 27;         // codes 0 to 26
 
+// Where a record keeps the value of a type: in its 16 data bytes (every
+// fixed-size type: sb_zsqlConvert writes such a target there, and completes
+// the record with length 0), or behind a pointer that the data bytes hold
+// (text and binary: the caller's bytes, of the length the record gives).
+// Codes that convert to nothing keep no value.
+enum class Storage : uint8_t { kNone, kInRecord, kBehindPointer };
+
 struct TypeInfo {
     uint16_t fixedLength;  // bytes; 0 for variable-length types
     int32_t convClass;     // kNoClass when the type converts to nothing
+    Storage storage;
 };
 
 // Indexed by type code.
 // clang-format off
 inline constexpr TypeInfo typeTable[kTypeCount] = {
-    /*  0 (none)              */ {0, kNoClass},
-    /*  1 TYPE_CHAR           */ {0, CLASS_CHAR},
-    /*  2 TYPE_VARCHAR        */ {0, CLASS_CHAR},
-    /*  3 TYPE_WCHAR          */ {0, CLASS_WCHAR},
-    /*  4 TYPE_WVARCHAR       */ {0, CLASS_WCHAR},
-    /*  5 TYPE_BINARY         */ {0, CLASS_BINARY},
-    /*  6 TYPE_VARBINARY      */ {0, CLASS_BINARY},
-    /*  7 TYPE_BOOLEAN        */ {1, CLASS_BOOLEAN},
-    /*  8 TYPE_TINYINT        */ {1, CLASS_TINYINT},
-    /*  9 TYPE_SMALLINT       */ {2, CLASS_SMALLINT},
-    /* 10 TYPE_INTEGER        */ {4, CLASS_INTEGER},
-    /* 11 TYPE_BIGINT         */ {8, CLASS_BIGINT},
-    /* 12 TYPE_REAL           */ {4, CLASS_REAL},
-    /* 13 TYPE_FLOAT          */ {8, CLASS_DOUBLE},
-    /* 14 TYPE_DOUBLE         */ {8, CLASS_DOUBLE},
-    /* 15 (reserved)          */ {0, kNoClass},
-    /* 16 TYPE_DATE           */ {4, CLASS_DATE},
-    /* 17 TYPE_TIME           */ {4, CLASS_TIME},
-    /* 18 TYPE_TIMESTAMP      */ {8, CLASS_TIMESTAMP},
-    /* 19 (reserved)          */ {16, kNoClass},
-    /* 20 TYPE_LONGVARCHAR    */ {16, CLASS_CHAR},
-    /* 21 TYPE_LONGWVARCHAR   */ {16, CLASS_WCHAR},
-    /* 22 TYPE_LONGVARBINARY  */ {16, CLASS_BINARY},
-    /* 23 (reserved)          */ {0, kNoClass},
-    /* 24 (reserved)          */ {0, kClassBeyondMatrix},
-    /* 25 (reserved)          */ {2, kNoClass},
-    /* 26 (reserved)          */ {2, kNoClass},
+    //                           length  class               storage
+    /*  0 (none)              */ {0,     kNoClass,           Storage::kNone},
+    /*  1 TYPE_CHAR           */ {0,     CLASS_CHAR,         Storage::kBehindPointer},
+    /*  2 TYPE_VARCHAR        */ {0,     CLASS_CHAR,         Storage::kBehindPointer},
+    /*  3 TYPE_WCHAR          */ {0,     CLASS_WCHAR,        Storage::kBehindPointer},
+    /*  4 TYPE_WVARCHAR       */ {0,     CLASS_WCHAR,        Storage::kBehindPointer},
+    /*  5 TYPE_BINARY         */ {0,     CLASS_BINARY,       Storage::kBehindPointer},
+    /*  6 TYPE_VARBINARY      */ {0,     CLASS_BINARY,       Storage::kBehindPointer},
+    /*  7 TYPE_BOOLEAN        */ {1,     CLASS_BOOLEAN,      Storage::kInRecord},
+    /*  8 TYPE_TINYINT        */ {1,     CLASS_TINYINT,      Storage::kInRecord},
+    /*  9 TYPE_SMALLINT       */ {2,     CLASS_SMALLINT,     Storage::kInRecord},
+    /* 10 TYPE_INTEGER        */ {4,     CLASS_INTEGER,      Storage::kInRecord},
+    /* 11 TYPE_BIGINT         */ {8,     CLASS_BIGINT,       Storage::kInRecord},
+    /* 12 TYPE_REAL           */ {4,     CLASS_REAL,         Storage::kInRecord},
+    /* 13 TYPE_FLOAT          */ {8,     CLASS_DOUBLE,       Storage::kInRecord},
+    /* 14 TYPE_DOUBLE         */ {8,     CLASS_DOUBLE,       Storage::kInRecord},
+    /* 15 (reserved)          */ {0,     kNoClass,           Storage::kNone},
+    /* 16 TYPE_DATE           */ {4,     CLASS_DATE,         Storage::kInRecord},
+    /* 17 TYPE_TIME           */ {4,     CLASS_TIME,         Storage::kInRecord},
+    /* 18 TYPE_TIMESTAMP      */ {8,     CLASS_TIMESTAMP,    Storage::kInRecord},
+    /* 19 (reserved)          */ {16,    kNoClass,           Storage::kNone},
+    /* 20 TYPE_LONGVARCHAR    */ {16,    CLASS_CHAR,         Storage::kBehindPointer},
+    /* 21 TYPE_LONGWVARCHAR   */ {16,    CLASS_WCHAR,        Storage::kBehindPointer},
+    /* 22 TYPE_LONGVARBINARY  */ {16,    CLASS_BINARY,       Storage::kBehindPointer},
+    /* 23 (reserved)          */ {0,     kNoClass,           Storage::kNone},
+    /* 24 (reserved)          */ {0,     kClassBeyondMatrix, Storage::kNone},
+    /* 25 (reserved)          */ {2,     kNoClass,           Storage::kNone},
+    /* 26 (reserved)          */ {2,     kNoClass,           Storage::kNone},
 };
 // clang-format on
+
+// Every type that converts keeps its value somewhere, and a fixed-size
+// value fits the record.
+constexpr bool storageFitsClasses() {
+    for (const TypeInfo &t : typeTable) {
+        bool converts = t.convClass >= 0 && t.convClass < CLASS_COUNT;
+        if (converts != (t.storage != Storage::kNone)) return false;
+        if (t.storage == Storage::kInRecord &&
+            (t.fixedLength == 0 || t.fixedLength > sizeof ValueRecord{}.data))
+            return false;
+    }
+    return true;
+}
+static_assert(storageFitsClasses());
 
 // The class of a type code, or kNoClass.
 constexpr int32_t classOf(int32_t type) {
@@ -96,34 +120,31 @@ constexpr uint8_t convCode(int32_t targetClass, int32_t sourceClass) {
     return convMatrix[sourceClass][targetClass];
 }
 
-// Text and binary values lie behind a pointer in the record; every other
-// value in the record's data bytes.
-constexpr bool isPointerClass(int32_t cls) {
-    return cls == CLASS_CHAR || cls == CLASS_WCHAR || cls == CLASS_RESERVED || cls == CLASS_BINARY;
-}
-
-// Where a record's value lies when read or written as a type of class cls
-// (a class inside the matrix): behind the pointer in data for text and
-// binary, in data itself for everything else.
-inline void *valueOfClass(const ValueRecord *record, int32_t cls) {
+// Where a record's value lies: its data bytes themselves, or the pointer
+// they hold.
+inline void *valueIn(const ValueRecord *record, bool inRecord) {
     auto *data = const_cast<unsigned char *>(record->data);
-    if (!isPointerClass(cls)) return data;
+    if (inRecord) return data;
     void *pointer;
     std::memcpy(&pointer, data, sizeof pointer);
     return pointer;
 }
 
 // What a front end needs to run the conversion from one type code to
-// another: the handler, the code and both classes, and the source type's
-// fixed length. routeTable.rows[source type][target type] is derived at
-// compile time from the tables above and the handler table (handlers.cpp),
-// so a front end finds everything with one lookup; code 0 marks a pair
-// without conversion.
+// another, all of it derived at compile time from the tables above and the
+// handler table (handlers.cpp), so that a front end finds everything with
+// one lookup in routeTable.rows[source type][target type]; code 0 marks a
+// pair without conversion.
 struct Route {
     ConvHandler handler;
     uint8_t code;
-    int8_t sourceClass;
-    int8_t targetClass;
+    bool sourceInRecord;  // the source's value lies in the record, else behind its pointer
+    bool targetInRecord;  // likewise the target's (sb_zsqlConvert; the record's length becomes 0)
+    // The raw copy (code 4) writes as many bytes as its source has when the
+    // room holds them; into a target in the record that room is the
+    // record's data bytes, whatever dstCap claims. Every other handler
+    // writes such a target at the target's own width.
+    bool roomIsTheRecord;
     uint16_t sourceFixedLength;
 };
 struct RouteTable {

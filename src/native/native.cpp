@@ -166,6 +166,9 @@ constexpr uint8_t M_DQUOTE = '"';
 // State 1 at the end of the input (a statement ending in one -): a lone
 // minus is ordinary text, so its end row produces the held - and lets
 // state 0 finish the statement, as its default row does for any other byte.
+//
+// Fast path: walkBlocks below, one for each vector level; NativeFastPath.* and
+// Levels/NativeLevel.* hold every level equal to the plain walk.
 // clang-format off
 constexpr ScanRow nativeScanTable[] = {
     //  match     action    adv  next

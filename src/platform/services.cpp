@@ -3,6 +3,7 @@
 // portability library's text services and local time.
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include "platform/platform.h"
 
@@ -27,51 +28,77 @@ size_t wideLength(const char16_t *text) {
 char *plat_wideToNarrowDup(const char16_t *text, int32_t) {
     size_t units = wideLength(text);
     if (units >= UINT32_MAX) return nullptr;
-    auto *copy =
-        static_cast<char *>(plat_alloc(static_cast<uint32_t>(units + 1), nullptr, 2, 0, kAllocSite, 812));
+    auto *copy = static_cast<char *>(
+        plat_alloc(static_cast<uint32_t>(units + 1), nullptr, 2, 0, kAllocSite, kSiteNarrowCopy));
     if (!copy) return nullptr;
     narrowUnits(copy, text, units);
     copy[units] = 0;
     return copy;
 }
 
-char16_t *plat_narrowToWideDup(const char *text, int32_t) {
-    size_t bytes = std::strlen(text);
-    if (bytes >= UINT32_MAX / 2) return nullptr;
-    auto *copy = static_cast<char16_t *>(
-        plat_alloc(static_cast<uint32_t>((bytes + 1) * 2), nullptr, 2, 0, kAllocSite, 813));
-    if (!copy) return nullptr;
-    widenBytes(copy, text, bytes);
-    copy[bytes] = 0;
-    return copy;
-}
-
-void plat_wideCopyN(char16_t *dst, const char16_t *src, uint32_t count) {
-    if (count == 0) return;
-    uint32_t i = 0;
-    for (; i + 1 < count && src[i] != 0; ++i) dst[i] = src[i];
-    dst[i] = 0;
-}
-
 // ---- Clock ----------------------------------------------------------------
 
-void plat_localTime(int64_t calendarTime, std::tm *out) {
-    std::time_t t = static_cast<std::time_t>(calendarTime);
-    if (!localtime_r(&t, out)) std::memset(out, 0, sizeof *out);
+// A 32-bit time_t would wrap a calendar time past 2038 into a valid date;
+// 32-bit glibc targets are built with _TIME_BITS=64 (CMakeLists.txt).
+static_assert(sizeof(std::time_t) == sizeof(int64_t), "the C library's time_t must have 64 bits");
+
+namespace {
+
+bool breakDownLocal(std::time_t t, std::tm *out) {
+#if defined(_WIN32)
+    return localtime_s(out, &t) == 0;
+#else
+    return localtime_r(&t, out) != nullptr;
+#endif
+}
+
+}  // namespace
+
+// The Gregorian calendar repeats every 400 years with its weekdays (146097
+// days are 20871 weeks whole), and so do the zone rules that name a weekday
+// of a month. The moment is moved by whole cycles into 2370..2769 (one
+// cycle on from 1970 keeps it clear of the ends of any C library's range in
+// every time zone), broken down there, and its year moved back by as many
+// cycles.
+bool localTimeByCycles(int64_t calendarTime, std::tm *out) {
+    constexpr int64_t kCycle = int64_t{146097} * 86400;  // seconds in 400 years
+    int64_t cycles = calendarTime / kCycle;
+    int64_t within = calendarTime % kCycle;
+    if (within < 0) {
+        within += kCycle;
+        --cycles;
+    }
+    --cycles;
+    within += kCycle;
+    if (breakDownLocal(within, out)) {
+        const int64_t year = int64_t{out->tm_year} + 400 * cycles;
+        if (year >= std::numeric_limits<int>::min() && year <= std::numeric_limits<int>::max()) {
+            out->tm_year = static_cast<int>(year);
+            return true;
+        }
+    }
+    std::memset(out, 0, sizeof *out);
+    return false;
+}
+
+// Some C libraries break down only part of the 64-bit range (Windows: the
+// years 1970 to 3000); what they refuse is broken down by whole cycles, so
+// that every year the packed date holds has its local date everywhere.
+// Where the C library takes every year (glibc), its answer stands.
+bool plat_localTime(int64_t calendarTime, std::tm *out) {
+    return breakDownLocal(calendarTime, out) || localTimeByCycles(calendarTime, out);
 }
 
 // ---- Date and time packing ------------------------------------------------
 
 uint16_t base_packDate(const DateRecord *in, uint32_t *out) {
-    if (in->year < 1 || in->year > kMaxPackedYear || in->month < 1 || in->month > 12 || in->day < 1 ||
-        in->day > 31)
-        return 1;
+    if (!dateInRange(*in) || in->year > kMaxPackedYear) return 1;
     *out = static_cast<uint32_t>(in->year) << 9 | static_cast<uint32_t>(in->month) << 5 | in->day;
     return 0;
 }
 
 uint16_t base_packTime(const TimeRecord *in, uint32_t *out) {
-    if (in->hour > 23 || in->minute > 59 || in->second > 59 || in->fraction > kMaxPackedFraction) return 1;
+    if (!timeInRange(*in) || in->fraction > kMaxPackedFraction) return 1;
     *out = static_cast<uint32_t>(in->hour) << 27 | static_cast<uint32_t>(in->minute) << 21 |
            static_cast<uint32_t>(in->second) << 15 | in->fraction;
     return 0;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Date, time and timestamp literals: the two grammars, their scanners and
-// the range checks that follow a scan (also exported as sb_checkDate and
-// sb_checkTime).
+// Date, time and timestamp literals: the two grammars and their scanners,
+// and sb_checkDate and sb_checkTime, which make the same range checks as a
+// scan does after it (dateInRange and timeInRange, platform.h).
+#include "platform/platform.h"
 #include "scan/scan_loop.h"
 
 namespace zlv {
@@ -30,6 +31,8 @@ constexpr uint8_t kOther = kMatchDefault;
 //  D_CLOSE_QUOTE  after a two-digit day: a closing quote, or the end
 //
 // Whatever follows the day (or its closing quote) is not examined.
+// Fast path: scanDateFast below; ScanDate.FastPathMatchesTable* and
+// ScanDateTime.FastPathsMatchTablesOnRandomTexts hold the two equal.
 enum DateState : int16_t {
     D_START,
     D_DATE_A,
@@ -171,6 +174,9 @@ constexpr ScanRow dateScanTable[] = {
 // clang-format on
 static_assert(scanning::wellFormed<kDateStates>(dateScanTable));
 constexpr DenseTable<kDateStates> kDateDense = scanning::denseTable<kDateStates>(dateScanTable);
+// The year accumulates digit by digit in signed 32 bits (DA_YEAR below): no
+// scan takes more than four year digits, so it stays below 10000.
+static_assert(scanning::mostActionRuns<kDateStates>(dateScanTable, DA_YEAR) == 4);
 
 // ---- Time grammar -----------------------------------------------------------
 //
@@ -189,6 +195,8 @@ constexpr DenseTable<kDateStates> kDateDense = scanning::denseTable<kDateStates>
 //                  anything else, which ends the scan unexamined
 //  T_FRACTION      fraction digits (further full stops skipped), then a
 //                  closing quote or anything else as above
+// Fast path: scanTimeFast below; ScanTime.FastPathMatchesTable* and
+// ScanDateTime.FastPathsMatchTablesOnRandomTexts hold the two equal.
 enum TimeState : int16_t {
     T_START,
     T_KW_I,
@@ -296,12 +304,6 @@ constexpr DenseTable<kTimeStates> kTimeDense = scanning::denseTable<kTimeStates>
 inline uint16_t addDigit(uint16_t field, unsigned char c) {
     return static_cast<uint16_t>(field * 10 + (c - '0'));
 }
-
-bool dateInRange(const DateRecord &d) {
-    return d.year >= 1 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31;
-}
-
-bool timeInRange(const TimeRecord &t) { return t.hour <= 23 && t.minute <= 59 && t.second <= 59; }
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool isQuote(char c) { return c == '\'' || c == '"'; }

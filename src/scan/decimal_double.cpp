@@ -5,16 +5,16 @@
 // given only when the product's error bound proves the rounding; when the
 // true value may lie too near a halfway point the caller's general reader
 // decides.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "core/portable.h"
 #include "scan/number_text.h"
 
 namespace zlv {
 
 namespace {
-
-__extension__ typedef unsigned __int128 Uint128;
 
 // ---- Powers of five ---------------------------------------------------------
 //
@@ -47,7 +47,7 @@ struct Big {
     }
     constexpr int bitLength() const {
         for (int i = kLimbs - 1; i >= 0; --i)
-            if (limb[i]) return i * 32 + 32 - __builtin_clz(limb[i]);
+            if (limb[i]) return i * 32 + std::bit_width(limb[i]);
         return 0;
     }
     constexpr bool bit(int i) const { return (limb[i / 32] >> (i % 32)) & 1; }
@@ -120,18 +120,17 @@ static_assert(kPowers.entry[-1 - kMinPower].hi == 0xCCCCCCCCCCCCCCCC &&
 bool decimalToDouble(uint64_t w, int32_t q, bool negative, double &value) {
     if (w == 0 || q < kMinPower || q > kMaxPower) return false;
     const PowerOfFive &t = kPowers.entry[q - kMinPower];
-    int lz = __builtin_clzll(w);
+    int lz = std::countl_zero(w);
     uint64_t wn = w << lz;
 
     // P = wn x T, 192 bits in p2:p1:p0, 2^190 <= P < 2^192. The value is
     // P x 2^(exp2 + q - lz), with T's error making the true P lie in
     // [P, P + 2^64) unless T is exact.
-    Uint128 low = static_cast<Uint128>(wn) * t.lo;
-    Uint128 high = static_cast<Uint128>(wn) * t.hi;
-    uint64_t p0 = static_cast<uint64_t>(low);
-    Uint128 middle = (low >> 64) + static_cast<uint64_t>(high);
-    uint64_t p1 = static_cast<uint64_t>(middle);
-    uint64_t p2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64);
+    const Product128 low = multiplyFull64(wn, t.lo);
+    const Product128 high = multiplyFull64(wn, t.hi);
+    uint64_t p0 = low.lo;
+    uint64_t p1 = low.hi + high.lo;
+    uint64_t p2 = high.hi + (p1 < low.hi);
 
     // The 53 bits from the top one are the mantissa; below them lie
     // tailBits bits, of which the top ones are in p2.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Plain decimal number text: the number grammar, its scanner, and a fast
 // path for the shapes numbers usually take.
+#include "core/portable.h"
 #include "scan/number_text.h"
 #include "scan/scan_loop.h"
 
@@ -25,6 +26,8 @@ constexpr uint8_t kOther = kMatchDefault;
 //              exponent's sign)
 //
 // Anything else sets the syntax flag and ends the scan.
+// Fast path: scanNumberFast (number_text.h); ScanNumber.FastPathMatchesTable*
+// hold the two equal.
 enum NumberState : int16_t { N_START, N_INTEGER, N_FRACTION, N_EXP_SIGN, N_EXPONENT, N_END };
 constexpr int kNumberStates = N_END;
 
@@ -90,7 +93,7 @@ inline uint16_t countDigit(uint16_t count) {
 static_assert(kExponentCap > kMaxExponent && kExponentCap > -kMinExponent);
 
 // The table walk, out of line: the fast path takes the usual texts.
-[[gnu::noinline]] void scanByTable(const char *text, NumberShape &n) {
+ZLV_NOINLINE void scanByTable(const char *text, NumberShape &n) {
     scanning::walk<kNumberStates>(kNumberDense, text, [&n](int action, unsigned char c) {
         switch (action) {
             case NA_NEGATIVE:

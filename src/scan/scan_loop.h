@@ -76,6 +76,43 @@ constexpr bool wellFormed(const ScanRow (&rows)[N]) {
     return true;
 }
 
+// The most times one scan can take a row whose action is the given one,
+// over every path through the states (every row of a state's list counts as
+// a way on, so the bound is from above), or -1 when a loop of states can
+// take it again and again. A grammar shows with it that a field it
+// accumulates digit by digit stays within its width.
+template <int States, size_t N>
+constexpr int mostActionRuns(const ScanRow (&rows)[N], int action) {
+    const auto starts = stateStarts<States>(rows);
+    // most[s]: the most runs on a path from state 0 into s; -1 unreached.
+    std::array<int, static_cast<size_t>(States) + 1> most{};
+    for (int &m : most) m = -1;
+    most[0] = 0;
+    // A path without a repeated state has at most States steps; a count that
+    // still grows after that many rounds lies on a loop.
+    for (int round = 0; round <= States; ++round) {
+        bool grew = false;
+        for (int state = 0; state < States; ++state) {
+            if (most[static_cast<size_t>(state)] < 0) continue;
+            for (size_t i = starts[static_cast<size_t>(state)];; ++i) {
+                int runs = most[static_cast<size_t>(state)] + (rows[i].action == action ? 1 : 0);
+                int &next = most[static_cast<size_t>(rows[i].next)];
+                if (runs > next) {
+                    next = runs;
+                    grew = true;
+                }
+                if (rows[i].match == kMatchDefault) break;
+            }
+        }
+        if (!grew) {
+            int highest = 0;
+            for (int m : most) highest = m > highest ? m : highest;
+            return highest;
+        }
+    }
+    return -1;
+}
+
 template <int States, size_t N>
 constexpr DenseTable<States> denseTable(const ScanRow (&rows)[N]) {
     const auto starts = stateStarts<States>(rows);

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Floating-point text to double, with "." as the decimal point whatever
-// the process locale: the words for not-a-number and the infinities; then
-// short plain decimals from one pass over the text (one exact operation, or
-// one multiplication by a power of five); other plain decimal text through
-// std::from_chars; and every other spelling strtod knows through strtod in
-// the C locale. Every road gives strtod's bits in the C locale.
-#include <locale.h>
+// the process locale and whatever the C library: the words for
+// not-a-number and the infinities; then short plain decimals from one pass
+// over the text (one exact operation, or one multiplication by a power of
+// five); then every other spelling as glibc's strtod reads it in the C
+// locale (leading blanks, a sign, "inf" and "infinity", "nan" and
+// "nan(...)" with glibc's payload, hexadecimal, trailing text), the digits
+// themselves through std::from_chars, which is exact and ignores the
+// locale. Every road gives the bits glibc's strtod gives, on every target.
 #include <charconv>
-#include <clocale>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <system_error>
 
 #include "platform/platform.h"
 #include "scan/number_text.h"
@@ -23,35 +25,41 @@ double fromBits(uint64_t bits) {
     return value;
 }
 
+inline char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Whole-text, case-insensitive comparison with a lower-case word.
 bool isWord(const char *text, const char *word) {
-    for (; *word; ++text, ++word) {
-        char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
-        if (c != *word) return false;
-    }
+    for (; *word; ++text, ++word)
+        if (lowerAscii(*text) != *word) return false;
     return *text == 0;
 }
 
-// The C locale as an object of its own, made on first use and never changed.
-// (glibc hands out its built-in C locale here; nothing is allocated.)
-locale_t cLocale() {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
-
-double strtodC(const char *text) {
-    locale_t c = cLocale();
-    // Only if the C locale could not be had at all: the process locale.
-    return c ? strtod_l(text, nullptr, c) : std::strtod(text, nullptr);
+// Whether text begins with the lower-case word, in any case.
+bool startsWithWord(const char *text, const char *word) {
+    for (; *word; ++text, ++word)
+        if (lowerAscii(*text) != *word) return false;
+    return true;
 }
 
 // White space as strtod skips it in the C locale.
 inline bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isLetter(char c) { return lowerAscii(c) >= 'a' && lowerAscii(c) <= 'z'; }
+inline int hexDigitValue(char c) {
+    if (isDigit(c)) return c - '0';
+    char l = lowerAscii(c);
+    return l >= 'a' && l <= 'f' ? l - 'a' + 10 : -1;
+}
 
 // The not-a-number of the word "nan": sign clear, every exponent and
 // fraction bit set.
 constexpr uint64_t kNotANumberBits = 0x7FFFFFFFFFFFFFFF;
+// The quiet not-a-number strtod gives for other spellings of "nan", and the
+// fraction bits below its quiet bit, where a "nan(...)" payload goes.
+constexpr uint64_t kQuietNanBits = 0x7FF8000000000000;
+constexpr uint64_t kPayloadMask = (uint64_t{1} << 51) - 1;
+constexpr uint64_t kSignBit = uint64_t{1} << 63;
+constexpr uint64_t kInfinityBits = 0x7FF0000000000000;
 
 // Texts up to this length go through the one-pass exact reading first.
 constexpr size_t kShortText = 16;
@@ -60,28 +68,100 @@ constexpr size_t kShortText = 16;
 // the stack; a longer one is copied to the heap.
 constexpr size_t kStackUnits = 128;
 
+// The payload of "nan(chars)" as glibc reads it: chars (letters, digits and
+// '_') that are one whole unsigned number in C's notation (0x hexadecimal,
+// a leading 0 octal, else decimal; past 2^64 - 1 it stays there) give that
+// number's low 51 bits; anything else, or no closing parenthesis, none.
+uint64_t nanPayload(const char *open) {
+    if (*open != '(') return 0;
+    const char *first = open + 1, *last = first;
+    while (isDigit(*last) || isLetter(*last) || *last == '_') ++last;
+    if (*last != ')' || first == last) return 0;
+    unsigned base = 10;
+    const char *p = first;
+    if (p[0] == '0' && lowerAscii(p[1]) == 'x' && hexDigitValue(p[2]) >= 0) {
+        base = 16;
+        p += 2;
+    } else if (p[0] == '0') {
+        base = 8;
+    }
+    uint64_t value = 0;
+    bool saturated = false;
+    for (; p < last; ++p) {
+        int digit = hexDigitValue(*p);
+        if (digit < 0 || static_cast<unsigned>(digit) >= base) return 0;  // not one whole number
+        if (value > (UINT64_MAX - static_cast<unsigned>(digit)) / base) saturated = true;
+        value = value * base + static_cast<unsigned>(digit);
+    }
+    return (saturated ? UINT64_MAX : value) & kPayloadMask;
+}
+
+// Whether the number of decimal (or, with hex, hexadecimal) text that
+// from_chars found out of range lies above 1 (it overflowed) rather than
+// below (it underflowed): where its first significant digit stands, moved
+// by the exponent. Out of range means hundreds of places either way.
+bool aboveOne(const char *p, const char *end, bool hex) {
+    int64_t place = 0;  // the power of the radix of the first significant digit, plus one
+    bool seen = false;
+    auto isDigitOf = [hex](char c) { return hex ? hexDigitValue(c) >= 0 : isDigit(c); };
+    for (; p < end && isDigitOf(*p); ++p) {
+        if (*p != '0') seen = true;
+        if (seen) ++place;
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && isDigitOf(*p); ++p) {
+            if (*p != '0') seen = true;
+            if (!seen) --place;
+        }
+    }
+    int64_t exponent = 0;
+    if (p < end && lowerAscii(*p) == (hex ? 'p' : 'e')) {
+        ++p;
+        bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        for (; p < end && isDigit(*p); ++p)
+            if (exponent < 1000000000) exponent = exponent * 10 + (*p - '0');
+        if (negative) exponent = -exponent;
+    }
+    // A hexadecimal digit holds 4 bits; the exponent counts bits.
+    return (hex ? 4 * place : place) + exponent > 0;
+}
+
+// The digits of a number without its sign, decimal or (hex) hexadecimal
+// after the "0x", as strtod rounds them: from_chars reads them; a value
+// beyond the doubles is the infinity or the zero strtod gives.
+double unsignedValue(const char *p, const char *end, bool hex) {
+    double value = 0;
+    auto [ptr, ec] =
+        std::from_chars(p, end, value, hex ? std::chars_format::hex : std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) return fromBits(aboveOne(p, ptr, hex) ? kInfinityBits : 0);
+    return ec == std::errc{} ? value : 0.0;
+}
+
 }  // namespace
 
 namespace zlv {
 
-// atof in the C locale. std::from_chars is exact and ignores the locale but
-// takes neither leading white space nor a '+', and it stops short of what
-// strtod reads in hexadecimal text and gives no value out of range; so it
-// takes a text only when a digit (or a full stop and a digit) follows the
-// blanks and the sign and it reads the text to its end. Everything else
-// goes to strtod in the C locale, which gives the same bits on the texts
-// from_chars takes.
+// atof in the C locale, as glibc reads text, on every target.
 double atofC(const char *text, const char *end) {
     const char *p = text;
     while (isCSpace(*p)) ++p;
-    bool negative = *p == '-';
-    const char *q = p + (*p == '-' || *p == '+');
-    if (isDigit(*q) || (*q == '.' && isDigit(q[1]))) {
-        double value;
-        auto [ptr, ec] = std::from_chars(q, end, value, std::chars_format::general);
-        if (ec == std::errc{} && ptr == end) return negative ? -value : value;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    double value;
+    if (startsWithWord(p, "inf")) {
+        value = fromBits(kInfinityBits);
+    } else if (startsWithWord(p, "nan")) {
+        value = fromBits(kQuietNanBits | nanPayload(p + 3));
+    } else if (p[0] == '0' && lowerAscii(p[1]) == 'x' &&
+               (hexDigitValue(p[2]) >= 0 || (p[2] == '.' && hexDigitValue(p[3]) >= 0))) {
+        value = unsignedValue(p + 2, end, true);
+    } else if (isDigit(*p) || (*p == '.' && isDigit(p[1]))) {
+        value = unsignedValue(p, end, false);
+    } else {
+        return 0.0;  // no number: no sign either
     }
-    return strtodC(text);
+    return negative ? -value : value;
 }
 
 double atofC(const char *text) { return atofC(text, text + std::strlen(text)); }
@@ -104,8 +184,8 @@ extern "C" double sb_ascToDouble(const char *text) {
     size_t length = std::strlen(text);
     if (length == 3 || length == 4) {
         if (isWord(text, "nan")) return fromBits(kNotANumberBits);
-        if (isWord(text, "+inf") || isWord(text, "inf")) return fromBits(0x7FF0000000000000);
-        if (isWord(text, "-inf")) return fromBits(0xFFF0000000000000);
+        if (isWord(text, "+inf") || isWord(text, "inf")) return fromBits(kInfinityBits);
+        if (isWord(text, "-inf")) return fromBits(kSignBit | kInfinityBits);
     }
     // A short plain decimal is read in one pass and mostly one exact
     // operation; a longer text is mostly digits, which from_chars reads

@@ -2,11 +2,16 @@
 # Fails unless the conversion matrix in the README is exactly what
 # `sbtool matrix --markdown` prints from the library's own table. With
 # -DUPDATE=ON it rewrites the README's table instead.
-#   cmake -DTOOL=path/to/sbtool -DREADME=README.md [-DUPDATE=ON] -P readme_matrix.cmake
-execute_process(COMMAND ${TOOL} matrix --markdown OUTPUT_VARIABLE table RESULT_VARIABLE rc)
+#   cmake -DTOOL=path/to/sbtool -DREADME=README.md [-DUPDATE=ON] [-DEMULATOR="qemu-s390x -L ..."]
+#         -P readme_matrix.cmake
+# EMULATOR, a command line, runs the tool of a cross build.
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
+execute_process(COMMAND ${emulator} ${TOOL} matrix --markdown OUTPUT_VARIABLE table RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "sbtool matrix --markdown failed (${rc})")
 endif()
+# A Windows tool ends its lines with CR LF.
+string(REPLACE "\r" "" table "${table}")
 
 set(begin "<!-- matrix: sbtool matrix --markdown -->\n")
 set(end "<!-- end of matrix -->")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Drives sbtool as a user would and checks what it prints and its exit
-# status. Usage: sbtool_test.sh PATH-TO-SBTOOL
+# status. Usage: sbtool_test.sh [EMULATOR...] PATH-TO-SBTOOL (a cross build
+# runs the tool through its emulator: qemu-user, wine).
 #
 # Three kinds of case:
 #   exact NAME RC ARGS...    the whole output (stdout and stderr) is the text
@@ -14,10 +15,48 @@
 #                            statement) the case is counted as pending
 # Set feed=TEXT before a case to give the tool TEXT on its standard input.
 set -u
-tool=$1
+tool=("$@")
 cases=0 failures=0 pending=0
 
-run() { out=$(printf '%s' "${feed-}" | "$tool" "$@" 2>&1); rc=$?; }
+# A Windows tool ends its lines with CR LF; the cases are written with LF.
+run() {
+  out=$(printf '%s' "${feed-}" | "${tool[@]}" "$@" 2>&1; printf '\n%s' $?)
+  rc=${out##*$'\n'}
+  out=${out%$'\n'*}
+  out=${out//$'\r'/}
+  while [[ $out == *$'\n' ]]; do out=${out%$'\n'}; done
+}
+
+# Bytes of values as they lie in this machine's memory: each argument is
+# uN:HEX, a number of N = 8, 16, 32 or 64 bits, or a plain byte HH. bytes_of
+# prints them as the tool shows bytes ("2a 00 00 00" for u32:2a on a
+# little-endian machine), hex_of as the tool takes them ("2a000000").
+# ZLV_BYTE_ORDER (BIG_ENDIAN or LITTLE_ENDIAN) comes from the build.
+case ${ZLV_BYTE_ORDER:-LITTLE_ENDIAN} in
+  BIG_ENDIAN) big_endian=1 ;;
+  *) big_endian=0 ;;
+esac
+bytes_of() {
+  local arg width digits out=() i group
+  for arg in "$@"; do
+    if [[ $arg == *:* ]]; then
+      width=${arg%%:*} digits=${arg#*:}
+      width=${width#u}
+      printf -v digits '%0*x' $((width / 4)) $((16#$digits))
+      group=()
+      for ((i = 0; i < width / 4; i += 2)); do group+=("${digits:i:2}"); done
+      if ((big_endian)); then
+        out+=("${group[@]}")
+      else
+        for ((i = ${#group[@]} - 1; i >= 0; i--)); do out+=("${group[i]}"); done
+      fi
+    else
+      out+=("$arg")
+    fi
+  done
+  echo "${out[*]}"
+}
+hex_of() { local b; b=$(bytes_of "$@"); echo "${b// /}"; }
 
 failed() {
   local name=$1
@@ -135,15 +174,15 @@ call 4   ST_NO_DATA (-1)  (length and offset not written back)
 whole    "abcdefghij" in 3 pieces
 EOF
 # The pieces split a surrogate pair; the whole value joins it again.
-exact "wide text in 6-byte pieces" 0 convert wchar 'a😀b' wvarchar --cap 6 --piecewise <<'EOF'
+exact "wide text in 6-byte pieces" 0 convert wchar 'a😀b' wvarchar --cap 6 --piecewise <<EOF
 sb_zdbcConvert wchar -> wvarchar (code 2), capacity 6, date format ymd '-', piece by piece
 source   wchar "a😀b" (length 10)
 call 1   ST_TRUNCATED (1)  length 10  offset 0 -> 4
-  text   "a\uD83D"
-  bytes  61 00 3d d8 00 00
+  text   "a\\uD83D"
+  bytes  $(bytes_of u16:61 u16:d83d u16:0)
 call 2   ST_OK (0)  length 6  offset 4 -> 8
-  text   "\uDE00b"
-  bytes  00 de 62 00 00 00
+  text   "\\uDE00b"
+  bytes  $(bytes_of u16:de00 u16:62 u16:0)
 call 3   ST_NO_DATA (-1)  (length and offset not written back)
 whole    "a😀b" in 2 pieces
 EOF
@@ -221,33 +260,36 @@ has "zsql: a failure leaves the record alone" 1 convert binary 2a00000000 intege
 status   ST_RIGHT_TRUNC (55)
 record   unchanged
 EOF
-has "zsql: binary bytes become an integer" 0 convert binary 2a000000 integer --front zsql <<'EOF'
+has "zsql: binary bytes become an integer" 0 convert binary "$(hex_of u32:2a)" integer --front zsql <<EOF
 record   type integer (10), length 0, truncated 0
 value    42
-bytes    2a 00 00 00
+bytes    $(bytes_of u32:2a)
 EOF
 
 # ---- Fixed-size values --------------------------------------------------------------------
 # Each value goes through the raw copy, so the line shows how the tool
 # builds it and reads it back.
 
-while IFS='|' read -r type value target shown bytes; do
+# A binary value is given as the bytes of the values in the last column.
+while IFS='|' read -r type value target shown values; do
+  read -ra values <<<"$values"
+  [[ $type == binary ]] && value=$(hex_of "${values[@]}")
   has "$type $value as $target" 0 convert "$type" "$value" "$target" <<EOF
 value    $shown
-bytes    $bytes
+bytes    $(bytes_of "${values[@]}")
 EOF
 done <<'EOF'
-integer|-42|integer|-42|d6 ff ff ff
+integer|-42|integer|-42|u32:ffffffd6
 tinyint|-128|tinyint|-128|80
-smallint|+300|smallint|300|2c 01
-bigint|-9223372036854775808|bigint|-9223372036854775808|00 00 00 00 00 00 00 80
-real|0.1|real|0.1|cd cc cc 3d
-double|0.1|float|0.1|9a 99 99 99 99 99 b9 3f
-double|-inf|double|-inf|00 00 00 00 00 00 f0 ff
+smallint|+300|smallint|300|u16:12c
+bigint|-9223372036854775808|bigint|-9223372036854775808|u64:8000000000000000
+real|0.1|real|0.1|u32:3dcccccd
+double|0.1|float|0.1|u64:3fb999999999999a
+double|-inf|double|-inf|u64:fff0000000000000
 boolean|TRUE|tinyint|1|01
-binary|67d00f00|date|2024-03-07 (packed 0x000FD067)|67 d0 0f 00
-binary|05008f52|time|10:20:30 fraction 5 (packed 0x528F0005)|05 00 8f 52
-binary|67d00f0005008f52|timestamp|2024-03-07 10:20:30 fraction 5 (packed 0x000FD067 0x528F0005)|67 d0 0f 00 05 00 8f 52
+binary||date|2024-03-07 (packed 0x000FD067)|u32:000fd067
+binary||time|10:20:30 fraction 5 (packed 0x528F0005)|u32:528f0005
+binary||timestamp|2024-03-07 10:20:30 fraction 5 (packed 0x000FD067 0x528F0005)|u32:000fd067 u32:528f0005
 EOF
 has "a fixed-size value into too small a room" 1 convert integer -42 integer --cap 2 <<'EOF'
 status   ST_RIGHT_TRUNC (55)  (length and offset not written back)
@@ -255,18 +297,22 @@ EOF
 
 # Dates and times are packed as the header's examples show, or handed over
 # as records with --unpacked.
-while IFS='|' read -r type value options source; do
+# The record's bytes are those of the values in the fifth column: the packed
+# values, or the record's fields.
+while IFS='|' read -r type value options shown values length; do
   read -ra extra <<<"$options"
-  has "$type $value $options" 1 convert "$type" "$value" binary "${extra[@]}" <<<"source   $source"
+  read -ra values <<<"$values"
+  has "$type $value $options" 1 convert "$type" "$value" binary "${extra[@]}" \
+    <<<"source   $shown, bytes $(bytes_of "${values[@]}") (length $length)"
 done <<'EOF'
-date|2024-03-07||date 2024-03-07 (packed 0x000FD067), bytes 67 d0 0f 00 (length 0)
-time|10:20:30.5||time 10:20:30 fraction 5 (packed 0x528F0005), bytes 05 00 8f 52 (length 0)
-timestamp|2024-03-07 10:20:30.5||timestamp 2024-03-07 10:20:30 fraction 5 (packed 0x000FD067 0x528F0005), bytes 67 d0 0f 00 05 00 8f 52 (length 0)
-timestamp|2024-03-07T10:20:30||timestamp 2024-03-07 10:20:30 (packed 0x000FD067 0x528F0000), bytes 67 d0 0f 00 00 00 8f 52 (length 0)
-timestamp|2024-03-07||timestamp 2024-03-07 00:00:00 (packed 0x000FD067 0x00000000), bytes 67 d0 0f 00 00 00 00 00 (length 0)
-date|2024-03-07|--unpacked|date 2024-03-07 (DateRecord), bytes e8 07 00 00 03 00 07 00 (length 8)
-time|24:61:61.40000|--unpacked|time 24:61:61 fraction 40000 (TimeRecord), bytes 18 00 3d 00 3d 00 40 9c (length 8)
-timestamp|2024-03-07 10:20:30.5|--unpacked|timestamp 2024-03-07 10:20:30 fraction 5 (TimestampRecord), bytes e8 07 00 00 03 00 07 00 0a 00 14 00 1e 00 05 00 (length 16)
+date|2024-03-07||date 2024-03-07 (packed 0x000FD067)|u32:000fd067|0
+time|10:20:30.5||time 10:20:30 fraction 5 (packed 0x528F0005)|u32:528f0005|0
+timestamp|2024-03-07 10:20:30.5||timestamp 2024-03-07 10:20:30 fraction 5 (packed 0x000FD067 0x528F0005)|u32:000fd067 u32:528f0005|0
+timestamp|2024-03-07T10:20:30||timestamp 2024-03-07 10:20:30 (packed 0x000FD067 0x528F0000)|u32:000fd067 u32:528f0000|0
+timestamp|2024-03-07||timestamp 2024-03-07 00:00:00 (packed 0x000FD067 0x00000000)|u32:000fd067 u32:0|0
+date|2024-03-07|--unpacked|date 2024-03-07 (DateRecord)|u32:7e8 u16:3 u16:7|8
+time|24:61:61.40000|--unpacked|time 24:61:61 fraction 40000 (TimeRecord)|u16:18 u16:3d u16:3d u16:9c40|8
+timestamp|2024-03-07 10:20:30.5|--unpacked|timestamp 2024-03-07 10:20:30 fraction 5 (TimestampRecord)|u32:7e8 u16:3 u16:7 u16:a u16:14 u16:1e u16:5|16
 EOF
 
 has "types without a conversion" 1 convert time 10:20:30 date <<'EOF'

@@ -19,9 +19,8 @@ public:
     static constexpr size_t kGuard = 32;
     static constexpr unsigned char kGuardByte = 0xA5;
 
-    explicit GuardedBuffer(size_t cap, unsigned char fill = 0xEE)
-        : cap_(cap), bytes_(cap + kGuard, kGuardByte) {
-        std::memset(bytes_.data(), fill, cap);
+    explicit GuardedBuffer(size_t cap, unsigned char fill = 0xEE) : cap_(cap), bytes_(cap + kGuard, fill) {
+        std::memset(bytes_.data() + bytes_.size() - kGuard, kGuardByte, kGuard);
     }
     unsigned char *data() { return bytes_.data(); }
     char *chars() { return reinterpret_cast<char *>(bytes_.data()); }
@@ -73,6 +72,20 @@ ValueRecord valueRecord(int32_t type, const T &value) {
     record.type = type;
     std::memcpy(record.data, &value, sizeof value);
     return record;
+}
+
+// The bytes of a value as it lies in memory, in the machine's byte order.
+template <typename T>
+std::string nativeBytes(const T &value) {
+    return std::string(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+// The bytes of wide text as it lies in memory: each narrow character as
+// one char16_t unit, in the machine's byte order.
+inline std::string wideBytes(const std::string &text) {
+    std::string bytes;
+    for (unsigned char c : text) bytes += nativeBytes(static_cast<char16_t>(c));
+    return bytes;
 }
 
 // The bytes of wide text as they lie in memory, in the machine's byte order,

@@ -57,4 +57,13 @@ inline void reportDifference(const char *scanner, const std::string &text) {
 // Longer sweeps when ZLV_EXHAUSTIVE is set in the environment.
 inline bool exhaustiveSweeps() { return std::getenv("ZLV_EXHAUSTIVE") != nullptr; }
 
+// The random draws of a generated sweep: count, divided by ZLV_SWEEP_SCALE
+// where that is set (the cross builds set it under an emulator: the same
+// tests, fewer draws).
+inline long sweepDraws(long count) {
+    const char *env = std::getenv("ZLV_SWEEP_SCALE");
+    long scale = env ? std::atol(env) : 1;
+    return scale > 1 ? count / scale : count;
+}
+
 }  // namespace testutil

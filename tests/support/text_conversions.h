@@ -107,6 +107,9 @@ std::basic_string<Unit> readWhole(const ValueRecord &src, int32_t target, int32_
 }
 
 inline std::string bytes(const char *text, size_t n) { return std::string(text, n); }
+// The first n characters of text (zeros past its end) as wide units lie in
+// memory.
+inline std::string W(const char *text, size_t n) { return testutil::wideBytes(std::string(text, n)); }
 
 // A piecewise read and the calls it must give.
 struct PieceCase {

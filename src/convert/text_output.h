@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+// What the conversions that write text share: decimal digits written from
+// one table of digit pairs, and the one rule by which a text that does not
+// fit its destination is cut. Numbers, dates and times all write their text
+// through these.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "core/portable.h"
+
+namespace zlv {
+
+// ---- Digits -----------------------------------------------------------------
+
+// "00" "01" ... "99": the two digits of v at kDigitPairs[2 * v].
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// kPowersOfTen[i] = 10^i for i = 0 to 19.
+inline constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+    std::array<uint64_t, 20> powers{};
+    uint64_t p = 1;
+    for (auto &power : powers) {
+        power = p;
+        p *= 10;
+    }
+    return powers;
+}();
+
+// Decimal digits of u, 1 to 20: the bit width times log10(2) is the count
+// or one less. u | 1 has as many digits as u and is never 0.
+inline uint32_t digitCount(uint64_t u) {
+    u |= 1;
+    uint32_t t = static_cast<uint32_t>(std::bit_width(u) * 1233) >> 12;
+    return t - (u < kPowersOfTen[t]) + 1;
+}
+
+// The two digits of v < 100 at `at`.
+inline void writePair(char *at, uint32_t v) { std::memcpy(at, &kDigitPairs[2 * v], 2); }
+
+// Exactly four or eight digits of v (below 10^4 or 10^8) at `at`; the halves
+// are independent, so their divisions overlap.
+inline void writeFour(char *at, uint32_t v) {
+    writePair(at, v / 100);
+    writePair(at + 2, v % 100);
+}
+inline void writeEight(char *at, uint32_t v) {
+    writeFour(at, v / 10000);
+    writeFour(at + 4, v % 10000);
+}
+
+// Writes the decimal digits of u, without leading zeros, ending just before
+// end: blocks of eight, then of four, two and one.
+ZLV_ALWAYS_INLINE void writeDigits(char *end, uint64_t u) {
+    while (u >= 100000000) {
+        uint64_t high = u / 100000000;
+        end -= 8;
+        writeEight(end, static_cast<uint32_t>(u - high * 100000000));
+        u = high;
+    }
+    uint32_t v = static_cast<uint32_t>(u);
+    if (v >= 10000) {
+        end -= 4;
+        writeFour(end, v % 10000);
+        v /= 10000;
+    }
+    if (v >= 100) {
+        end -= 2;
+        writePair(end, v % 100);
+        v /= 100;
+    }
+    if (v >= 10)
+        writePair(end - 2, v);
+    else
+        end[-1] = static_cast<char>('0' + v);
+}
+
+// u in decimal with at least minDigits digits, zeros in front ("%0Nu"), at
+// p; returns the end of the digits.
+inline char *putDecimal(char *p, uint64_t u, uint32_t minDigits) {
+    uint32_t count = digitCount(u);
+    uint32_t zeros = count < minDigits ? minDigits - count : 0;
+    std::memset(p, '0', zeros);
+    p += zeros + count;
+    writeDigits(p, u);
+    return p;
+}
+
+// ---- The cut rule -------------------------------------------------------------
+
+// The longest text copyShort moves.
+inline constexpr uint32_t kMaxShortCopy = 32;
+
+// Copies count bytes, at most kMaxLen (itself at most kMaxShortCopy: a
+// longer count would lose its middle), with two fixed-size moves that may
+// overlap, in place of a call for a copy of variable length.
+template <uint32_t kMaxLen>
+inline void copyShort(char *dst, const char *src, uint32_t count) {
+    static_assert(kMaxLen <= kMaxShortCopy, "a text this long needs a copy of its own");
+    if (kMaxLen >= 16 && count >= 16) {
+        std::memcpy(dst, src, 16);
+        std::memcpy(dst + count - 16, src + count - 16, 16);
+    } else if (kMaxLen >= 8 && count >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + count - 8, src + count - 8, 8);
+    } else if (count >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + count - 4, src + count - 4, 4);
+    } else {
+        for (uint32_t i = 0; i < count; ++i) dst[i] = src[i];
+    }
+}
+
+// Stores text of len characters at dst, a room of cap bytes, ended by a
+// zero byte: the whole text when it fits with its terminator (len < cap),
+// else its first cap - 1 characters; nothing at all when cap is 0. Says
+// whether the whole text fitted. kMaxLen is the longest text the caller
+// can have: the formatters' texts are short.
+template <uint32_t kMaxLen>
+inline bool storeCutText(char *dst, uint32_t cap, const char *text, uint32_t len) {
+    if (cap == 0) return false;
+    bool fits = len < cap;
+    uint32_t copied = fits ? len : cap - 1;
+    copyShort<kMaxLen>(dst, text, copied);
+    dst[copied] = 0;
+    return fits;
+}
+
+}  // namespace zlv

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// The one home of compiler specifics. Everything else in the library is
+// standard C++20; what a compiler offers beyond that (a 128-bit integer
+// type, the multiply-high instruction, inlining hints) is reached through
+// the names below, each with a plain fallback, so that the code builds the
+// same on 32- and 64-bit targets, with GCC, Clang and MSVC alike.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#if defined(_MSC_VER) && !defined(__clang__) && (defined(_M_X64) || defined(_M_ARM64))
+#include <intrin.h>
+#endif
+
+// Inlining hints: a function the optimizer must (or must not) inline for
+// the hot paths to keep their shape.
+#if defined(__GNUC__) || defined(__clang__)
+#define ZLV_ALWAYS_INLINE inline __attribute__((always_inline))
+#define ZLV_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define ZLV_ALWAYS_INLINE __forceinline
+#define ZLV_NOINLINE __declspec(noinline)
+#else
+#define ZLV_ALWAYS_INLINE inline
+#define ZLV_NOINLINE
+#endif
+
+namespace zlv {
+
+// An unsigned 128-bit product, in two halves.
+struct Product128 {
+    uint64_t hi;
+    uint64_t lo;
+    friend constexpr bool operator==(const Product128 &, const Product128 &) = default;
+};
+
+// a x b with four 32 x 32-bit multiplications: the schoolbook product of the
+// halves, the middle terms added with their carries. Works everywhere and in
+// constant evaluation; the fast form below uses it where the compiler offers
+// nothing better, and the tests hold the two equal.
+constexpr Product128 multiplyFull64Portable(uint64_t a, uint64_t b) {
+    const uint64_t aLo = a & 0xFFFFFFFF, aHi = a >> 32;
+    const uint64_t bLo = b & 0xFFFFFFFF, bHi = b >> 32;
+    const uint64_t lolo = aLo * bLo;
+    const uint64_t hilo = aHi * bLo;
+    const uint64_t lohi = aLo * bHi;
+    const uint64_t hihi = aHi * bHi;
+    // The middle column: at most (2^32 - 1) * 3 < 2^34 above the 32 bits.
+    const uint64_t middle = (lolo >> 32) + (hilo & 0xFFFFFFFF) + (lohi & 0xFFFFFFFF);
+    return {hihi + (hilo >> 32) + (lohi >> 32) + (middle >> 32), (middle << 32) | (lolo & 0xFFFFFFFF)};
+}
+
+// a x b, 64 x 64 -> 128 bits: the compiler's 128-bit integer or multiply-high
+// instruction where it has one, the four-multiply form otherwise.
+// Defining ZLV_PORTABLE_MULTIPLY forces the four-multiply form, so that a
+// 64-bit build can run every number path on it too.
+constexpr Product128 multiplyFull64(uint64_t a, uint64_t b) {
+#if defined(ZLV_PORTABLE_MULTIPLY)
+    return multiplyFull64Portable(a, b);
+#elif defined(__SIZEOF_INT128__)
+    __extension__ using Wide = unsigned __int128;
+    const Wide p = static_cast<Wide>(a) * b;
+    return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p)};
+#elif defined(_MSC_VER) && !defined(__clang__) && (defined(_M_X64) || defined(_M_ARM64))
+    if (std::is_constant_evaluated()) return multiplyFull64Portable(a, b);
+    return {__umulh(a, b), a * b};
+#else
+    return multiplyFull64Portable(a, b);
+#endif
+}
+
+}  // namespace zlv
