@@ -255,15 +255,16 @@ TEST_P(NativeLevel, ReadsStayInsideTheStatement) {
     ASSERT_EQ(mprotect(pages + 2 * page, page, PROT_NONE), 0);
     char *const first = pages + page;  // the readable page
     int failures = 0;
-    for (const char *end : {"", "-", "c", "'x'", "*"})
-        for (size_t length = 0; length < 300 && failures < 5; ++length) {
-            std::string text = std::string(length, 'z') + end;
-            char *atEnd = first + page - (text.size() + 1);
-            std::memcpy(atEnd, text.c_str(), text.size() + 1);
-            expectSame(rewrite, atEnd, text.size() + 8, failures);
-            std::memcpy(first, text.c_str(), text.size() + 1);
-            expectSame(rewrite, first, text.size() + 8, failures);
-        }
+    for (const char *before : {"", "{fn ", "'"})
+        for (const char *end : {"", "-", "c", "'x'", "*", "*)"})
+            for (size_t length = 0; length < 300 && failures < 5; ++length) {
+                std::string text = before + std::string(length, 'z') + end;
+                char *atEnd = first + page - (text.size() + 1);
+                std::memcpy(atEnd, text.c_str(), text.size() + 1);
+                expectSame(rewrite, atEnd, text.size() + 8, failures);
+                std::memcpy(first, text.c_str(), text.size() + 1);
+                expectSame(rewrite, first, text.size() + 8, failures);
+            }
     munmap(map, 3 * page);
 }
 #endif

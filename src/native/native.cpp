@@ -1219,52 +1219,67 @@ static_assert(kSplats.count > 0, "every byte the plans list has its block");
 
 inline const void *splat(uint8_t byte) { return kSplats.block[kSplats.row[byte]].data(); }
 
-// Class tables, for the levels that classify a block by looking its bytes
-// up: for each block state, three tables of 128 classes from the stop rules
-// of three bytes. at[0] has bit 7 for a hard stop and bit c for a byte of
-// condition c's at[0]; at[1] and at[2] have bit 7 for every byte and bit c
-// for a byte of the condition's at[1] or at[2]. A run stops at byte i when
-// at[0] of it, at[1] of the byte after and at[2] of the one after that share
-// a bit. Bytes from 128 up are looked up by their low seven bits, so the
-// tables are usable only when none of them stops a run or opens a condition
-// (their class in at[0] is then 0, given by zeroing) and each one's class in
-// at[1] and at[2] holds no bit that of its low seven bits lacks: such a
-// lookup can only add stops, never lose one.
-struct ClassTables {
+// Byte classes from the stop rules of three bytes, for each block state: at[0]
+// has bit 7 for a hard stop and bit c for a byte of condition c's at[0];
+// at[1] and at[2] have bit 7 for every byte and bit c for a byte of the
+// condition's at[1] or at[2]. A run stops at byte i when at[0] of it, at[1]
+// of the byte after and at[2] of the one after that share a bit. A scan
+// byte by byte looks them up directly; a block's lookups use ClassTables.
+struct ByteClasses {
     static constexpr uint8_t kHard = 0x80;
+    bool blocks = false;  // the state's runs go by blocks
+    std::array<std::array<uint8_t, 256>, kMaxWindow> at{};
+};
+
+constexpr ByteClasses classesFrom(const StopRules &rules) {
+    ByteClasses classes;
+    if (!rules.blocks) return classes;
+    for (int b = 0; b < 256; ++b) {
+        classes.at[0][b] = rules.hard.has(b) ? ByteClasses::kHard : 0;
+        classes.at[1][b] = classes.at[2][b] = ByteClasses::kHard;
+        for (int c = 0; c < rules.count; ++c)
+            for (int k = 0; k < kMaxWindow; ++k)
+                if (rules.conditions[c].at[k].has(b)) classes.at[k][b] |= static_cast<uint8_t>(1 << c);
+    }
+    classes.blocks = true;
+    return classes;
+}
+
+constexpr PerState<ByteClasses> kByteClasses =
+    forEachState<ByteClasses>([](int s) { return classesFrom(kTripleRules.state[s]); });
+
+// The classes for the levels that look a block's bytes up in 128 entries:
+// bytes from 128 up are looked up by their low seven bits, so the tables are
+// usable only when none of them stops a run or opens a condition (their
+// class in at[0] is then 0, given by zeroing) and each one's class in at[1]
+// and at[2] holds no bit that of its low seven bits lacks: such a lookup can
+// only add stops, never lose one.
+struct ClassTables {
     bool usable = false;
     int ahead = 0;  // bytes after the stop that some condition looks at: 0, 1 or 2
     alignas(64) std::array<std::array<uint8_t, 128>, kMaxWindow> at{};
 };
 
-constexpr ClassTables tablesFrom(const StopRules &rules) {
+constexpr ClassTables tablesFrom(const StopRules &rules, const ByteClasses &full) {
     ClassTables t;
     if (!rules.blocks) return t;
-    std::array<std::array<uint8_t, 256>, kMaxWindow> full{};  // the class of every byte
-    for (int b = 0; b < 256; ++b) {
-        full[0][b] = rules.hard.has(b) ? ClassTables::kHard : 0;
-        full[1][b] = full[2][b] = ClassTables::kHard;
-        for (int c = 0; c < rules.count; ++c)
-            for (int k = 0; k < kMaxWindow; ++k)
-                if (rules.conditions[c].at[k].has(b)) full[k][b] |= static_cast<uint8_t>(1 << c);
-    }
     for (int c = 0; c < rules.count; ++c) {
         if (!(rules.conditions[c].at[1] == ByteBits::all())) t.ahead = t.ahead > 1 ? t.ahead : 1;
         if (!(rules.conditions[c].at[2] == ByteBits::all())) t.ahead = 2;
     }
     for (int b = 128; b < 256; ++b) {
-        if (full[0][b] != 0) return ClassTables{};
+        if (full.at[0][b] != 0) return ClassTables{};
         for (int k = 1; k < kMaxWindow; ++k)
-            if ((full[k][b] & ~full[k][b - 128]) != 0) return ClassTables{};
+            if ((full.at[k][b] & ~full.at[k][b - 128]) != 0) return ClassTables{};
     }
     for (int k = 0; k < kMaxWindow; ++k)
-        for (int b = 0; b < 128; ++b) t.at[k][b] = full[k][b];
+        for (int b = 0; b < 128; ++b) t.at[k][b] = full.at[k][b];
     t.usable = true;
     return t;
 }
 
 constexpr PerState<ClassTables> kClassTables =
-    forEachState<ClassTables>([](int s) { return tablesFrom(kTripleRules.state[s]); });
+    forEachState<ClassTables>([](int s) { return tablesFrom(kTripleRules.state[s], kByteClasses.state[s]); });
 static_assert(kClassTables.state[NS_TEXT].usable && kClassTables.state[NS_TEXT].ahead == 2);
 
 // The block compares, one struct a level: matches<Set>(at) sets bit i when
@@ -1275,11 +1290,16 @@ static_assert(kClassTables.state[NS_TEXT].usable && kClassTables.state[NS_TEXT].
 // or two fixed sizes.
 struct ComparesOnly {
     static constexpr bool kLooksUp = false;
+    static constexpr bool kScansFirst = false;
     static void move(char *dst, const char *src, size_t n) { moveBlockPart(dst, src, n); }
 };
 
 // Eight bytes at a time in a 64-bit word, on any machine.
 struct ScalarCompares : ComparesOnly {
+    // A run's first block goes byte by byte (short runs cost less so), and so
+    // does all of it where words would be compared with more bytes than this.
+    static constexpr bool kScansFirst = true;
+    static constexpr int kMostCompares = 3;
     static constexpr uint64_t kOnes = 0x0101010101010101u;
     static constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     static constexpr uint64_t kHigh = 0x8080808080808080u;
@@ -1352,6 +1372,7 @@ struct Avx2Compares : ComparesOnly {
 
 struct Avx512Compares {
     static constexpr bool kLooksUp = true;  // classifies by the class tables where a state has them
+    static constexpr bool kScansFirst = false;
     template <ByteSet Set>
     ZLV_TARGET_AVX512 static uint64_t matches(const char *at) {
         const __m512i block = _mm512_loadu_si512(at);
@@ -1459,6 +1480,30 @@ ZLV_ALWAYS_INLINE void putRun(Output &out, const char *at, size_t n) {
     }
 }
 
+// Whether a run of state S stops at p, by its byte classes. The bytes after
+// p are read only while p holds no zero, so never past the terminator; when
+// p + 1 is the terminator every condition that takes it stops the run
+// whatever follows.
+template <int S>
+ZLV_ALWAYS_INLINE bool stopsAt(const char *p) {
+    constexpr const ByteClasses &classes = kByteClasses.state[S];
+    uint8_t c = classes.at[0][static_cast<unsigned char>(p[0])];
+    if (c == 0) return false;
+    if (c & ByteClasses::kHard) return true;
+    const unsigned char next = static_cast<unsigned char>(p[1]);
+    c &= classes.at[1][next];
+    if (c == 0 || next == 0) return c != 0;
+    return (c & classes.at[2][static_cast<unsigned char>(p[2])]) != 0;
+}
+
+// The compares of a block of a state before its end: a level that scans
+// first takes blocks only where they are few.
+constexpr int comparesOf(const BlockPlan &plan) {
+    int compares = plan.hardBeforeEnd.count;
+    for (int g = 0; g < plan.pairs; ++g) compares += plan.first[g].count + plan.followBeforeEnd[g].count;
+    return compares;
+}
+
 // Produces the run of state S (the I-th block state) from at, up to its
 // first stop, and returns where that is: first through the rest of the
 // window the state's last run left, then block by block. The blocks known to
@@ -1477,6 +1522,18 @@ ZLV_ALWAYS_INLINE const char *copyRun(const char *at, Input &in, Output &out, Ru
         }
         putRun<Compares>(out, at, kBlock - offset);  // no stop in the rest of the window
         at += kBlock - offset;
+    } else if constexpr (Compares::kScansFirst) {
+        // Where many bytes are compared the scan goes on to the end of the run.
+        constexpr bool kOnlyScans = comparesOf(kPlans.state[S]) > Compares::kMostCompares;
+        do {
+            for (size_t n = 0; n < kBlock; ++n)
+                if (stopsAt<S>(at + n)) {
+                    putRun<Compares>(out, at, n);
+                    return at + n;
+                }
+            putRun<Compares>(out, at, kBlock);
+            at += kBlock;
+        } while (kOnlyScans);
     }
     for (;;) {
         const char *from = in.blockAt(at);
