@@ -4,9 +4,10 @@
 // caller's buffer.
 //
 // The table is the only place that says what is accepted. Everything the
-// fast walk needs beyond it (the row for each state and byte, the bytes each
-// state copies into itself) is computed from the table at compile time, and
-// the table's shape is checked at compile time as well.
+// fast walk needs beyond it (the row for each state and byte, where the runs
+// of bytes a state copies into itself must stop, the byte classes and the
+// compares of each vector level) is computed from the table at compile
+// time, and the table's shape is checked at compile time as well.
 #include "native/native.h"
 
 #include <array>
@@ -1563,11 +1564,9 @@ ZLV_ALWAYS_INLINE const char *copyRun(const char *at, Input &in, Output &out, Ru
     return at + n;
 }
 
-// Produces the runs from at in block state s, and goes on through the hard
-// stops that hop from one block state into another: returns where the walk
-// must take a step, s then being the state there. The bytes before each stop
-// are copied whole, with fixed-size moves while the buffer has room for a
-// block.
+// Produces the runs from at in block state s, and goes on through the stops
+// whose row leads into another block state (see hopsTo): returns where the
+// walk must take a step, s then being the state there.
 template <class Compares, size_t... I>
 ZLV_ALWAYS_INLINE const char *copyRuns(int &s, const char *at, Input &in, Output &out, RunWindows &windows,
                                        std::index_sequence<I...>) {
