@@ -18,11 +18,7 @@
 
 #include "native/native.h"
 #include "support/buffers.h"
-
-#if defined(__unix__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include "support/guard_pages.h"
 
 using testutil::GuardedBuffer;
 
@@ -241,33 +237,26 @@ TEST_P(NativeLevel, AcrossMeasuredPieces) {
         }
 }
 
-#if defined(__unix__)
 // A statement that ends on the last byte of a page followed by one that may
 // not be read, and one that starts on the first byte after such a page:
 // nothing outside the statement is read.
 TEST_P(NativeLevel, ReadsStayInsideTheStatement) {
+    std::string why;
+    if (!testutil::pageEdgesAvailable(&why)) GTEST_SKIP() << why;
     const Rewrite rewrite = fast();
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    void *map = mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(map, MAP_FAILED);
-    char *const pages = static_cast<char *>(map);
-    ASSERT_EQ(mprotect(pages, page, PROT_NONE), 0);
-    ASSERT_EQ(mprotect(pages + 2 * page, page, PROT_NONE), 0);
-    char *const first = pages + page;  // the readable page
     int failures = 0;
     for (const char *before : {"", "{fn ", "'"})
         for (const char *end : {"", "-", "c", "'x'", "*", "*)"})
             for (size_t length = 0; length < 300 && failures < 5; ++length) {
-                std::string text = before + std::string(length, 'z') + end;
-                char *atEnd = first + page - (text.size() + 1);
-                std::memcpy(atEnd, text.c_str(), text.size() + 1);
-                expectSame(rewrite, atEnd, text.size() + 8, failures);
-                std::memcpy(first, text.c_str(), text.size() + 1);
-                expectSame(rewrite, first, text.size() + 8, failures);
+                const std::string text = before + std::string(length, 'z') + end;
+                for (testutil::PageEdge edge :
+                     {testutil::PageEdge::kAfterUnreadablePage, testutil::PageEdge::kBeforeUnreadablePage}) {
+                    const testutil::PageEdgeBytes placed = testutil::PageEdgeBytes::text(text, edge);
+                    ASSERT_TRUE(placed.ok()) << placed.whyNot();
+                    expectSame(rewrite, placed.chars(), text.size() + 8, failures);
+                }
             }
-    munmap(map, 3 * page);
 }
-#endif
 
 INSTANTIATE_TEST_SUITE_P(Levels, NativeLevel, testing::ValuesIn(levelsHere()), levelName);
 
