@@ -2,6 +2,8 @@
 // Runs a fuzz target's entry point on saved inputs, for builds without
 // libFuzzer: each argument is a file or a folder of files. Fails when it
 // finds no input at all, so that a missing corpus does not pass silently.
+// The targets are compiled with ZLV_FUZZ_REPLAY here: one that the fuzzer
+// runs on the CPU's own path runs every path the machine has as well.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

@@ -144,14 +144,12 @@ TEST(CopyText, AZeroInsideTheLengthFillsItsPieceAndTheReadGoesOn) {
          TYPE_WVARCHAR,
          wideZeroBytes,
          6,
-         {{ST_TRUNCATED, S("a\0\0\0\0\0", 6), 8, 4}, {ST_OK, S("b\0\0\0", 4), 4, 6}, {ST_NO_DATA, "", 0, 0}}},
+         {{ST_TRUNCATED, W("a\0\0", 3), 8, 4}, {ST_OK, W("b\0", 2), 4, 6}, {ST_NO_DATA, "", 0, 0}}},
         {"wide ab\\0cd in 10 bytes",
          TYPE_WVARCHAR,
          wideTwoBytes,
          10,
-         {{ST_TRUNCATED, S("a\0b\0\0\0\0\0\0\0", 10), 12, 8},
-          {ST_OK, S("d\0\0\0", 4), 4, 10},
-          {ST_NO_DATA, "", 0, 0}}},
+         {{ST_TRUNCATED, W("ab\0\0\0", 5), 12, 8}, {ST_OK, W("d\0", 2), 4, 10}, {ST_NO_DATA, "", 0, 0}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+// The vector instruction sets this machine runs, found once at run time, and
+// the attributes that compile one function for one of them.
+//
+// The library is built for its architecture's baseline (on x86-64 that
+// includes SSE2), so it loads on every machine of the architecture. A
+// function marked ZLV_TARGET_AVX2 or ZLV_TARGET_AVX512 may use those
+// instructions and is called only when cpuLevel() says the machine runs
+// them. The marks exist where ZLV_X86_VECTORS is 1 (x86 with a GNU-style
+// compiler); elsewhere cpuLevel() is CpuLevel::Scalar and only plain code is
+// built.
+//
+// Code for several levels shares one body like this: the body is a template
+// over a struct of per-level operations, marked ZLV_ALWAYS_INLINE and
+// instantiated only inside a function marked for its level; the operations
+// are marked for their level (and plain inline), take and return plain
+// integers and pointers, never vectors, and are inlined once the body is.
+#pragma once
+
+#include <cstdint>
+
+namespace zlv {
+
+// Ordered: a machine that runs a level runs every level below it.
+enum class CpuLevel : uint8_t {
+    Scalar,  // plain integer code, what every architecture runs
+    Sse2,    // 16-byte vectors
+    Avx2,    // 32-byte vectors, with BMI1 and BMI2
+    Avx512,  // 64-byte vectors, 64-bit byte masks and byte permutes (AVX-512 F, BW and VBMI)
+};
+
+// The highest level this machine runs. Found on the first call, which any
+// number of threads may make at once; every later call returns the same.
+CpuLevel cpuLevel();
+
+}  // namespace zlv
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ZLV_X86_VECTORS 1
+#define ZLV_TARGET_SSE2 __attribute__((target("sse2")))
+#define ZLV_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2")))
+#define ZLV_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,bmi2")))
+#else
+#define ZLV_X86_VECTORS 0
+#endif
+
+#if defined(__GNUC__)
+#define ZLV_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ZLV_ALWAYS_INLINE inline
+#endif
