@@ -265,8 +265,9 @@ TEST(CopyFixed, ShortBinaryFillsTheFirstBytesOfAWiderTarget) {
 // tests that need one skip there.
 #if SIZE_MAX > UINT32_MAX
 #define ZLV_LARGE_MAPPINGS 1
-#endif
+#else
 constexpr const char *kNoLargeMappings = "a value of more than 2 GiB does not fit a 32-bit address space";
+#endif
 
 class LargeMapping : public testutil::UntouchedPages {
 public:

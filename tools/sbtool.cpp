@@ -150,7 +150,7 @@ void expectPositional(const Arguments &args, size_t least, size_t most, const Co
 }
 
 // Prints "label    text" lines with the labels in one column.
-void printLine(std::string_view label, std::string_view text, int indent = 0) {
+void printLine(std::string_view label, std::string_view text, size_t indent = 0) {
     std::string head = std::string(indent, ' ') + std::string(label);
     std::cout << head << std::string(head.size() < 9 ? 9 - head.size() : 1, ' ') << text << "\n";
 }
@@ -210,7 +210,7 @@ bool resultIsUnpacked(int32_t targetType, uint32_t length) {
     return kind == Kind::Timestamp && length == sizeof(TimestampRecord);
 }
 
-void printResult(const Result &result, int indent = 0) {
+void printResult(const Result &result, size_t indent = 0) {
     for (const auto &[label, text] : result.lines) printLine(label, text, indent);
 }
 
@@ -284,7 +284,7 @@ struct ZdbcCall {
 };
 
 ZdbcCall callZdbc(const ConvertRequest &req, const ValueRecord &src, const ZdbcOptions &opt, int32_t offset,
-                  std::string_view label, int indent) {
+                  std::string_view label, size_t indent) {
     constexpr uint32_t kUnset = 0xFFFFFFFF;
     ZdbcCall call{};
     GuardedBuffer buffer(writableBytes(req.targetType, req.cap), kFill);
@@ -553,7 +553,8 @@ int runNative(const Arguments &args) {
     if (status == ST_OK) {
         printLine("length", std::to_string(length));
         printLine("native", quoteNarrow(out, shown));
-        if (args.has("hex")) printLine("bytes", hexBytes(out, std::min<uint64_t>(length + 1, cap)));
+        if (args.has("hex"))
+            printLine("bytes", hexBytes(out, static_cast<size_t>(std::min<uint64_t>(length + 1, cap))));
     } else {
         printLine("so far", quoteNarrow(out, shown) + " (what was produced before the failure)");
         if (args.has("hex")) printLine("bytes", hexBytes(out, shown));

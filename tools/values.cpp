@@ -598,7 +598,7 @@ std::vector<char32_t> decodeUtf8(std::string_view text) {
                        : lead >= 0xF0 && lead < 0xF5 ? 3
                                                      : 4;
         if (extra == 4 || i + extra >= text.size()) fail();
-        char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+        char32_t cp = extra == 0 ? lead : lead & (0x3Fu >> extra);
         for (size_t k = 1; k <= extra; ++k) {
             auto next = static_cast<unsigned char>(text[i + k]);
             if ((next & 0xC0) != 0x80) fail();

@@ -50,7 +50,7 @@ struct Wide {
 
 constexpr int bitLength(const Wide &v) {
     for (int i = 4; i >= 0; --i)
-        if (v.w[i]) return 64 * i + std::bit_width(v.w[i]);
+        if (v.w[i]) return 64 * i + static_cast<int>(std::bit_width(v.w[i]));
     return 0;
 }
 
@@ -103,7 +103,7 @@ constexpr auto kPowers = [] {
     for (int q = 1; q <= kMaxPower; ++q) {
         multiplyByTen(up);
         normalize(up, upExp);
-        table[q - kMinPower] = leadingBits(up, upExp);
+        table[static_cast<size_t>(q - kMinPower)] = leadingBits(up, upExp);
     }
     Wide down = one;
     int downExp = -255;
@@ -114,12 +114,12 @@ constexpr auto kPowers = [] {
         downExp -= 64;
         divideByTen(down);
         normalize(down, downExp);
-        table[q - kMinPower] = leadingBits(down, downExp);
+        table[static_cast<size_t>(q - kMinPower)] = leadingBits(down, downExp);
     }
     return table;
 }();
 
-constexpr const PowerOfTen &power(int q) { return kPowers[q - kMinPower]; }
+constexpr const PowerOfTen &power(int q) { return kPowers[static_cast<size_t>(q - kMinPower)]; }
 static_assert(power(0).hi == uint64_t{1} << 63 && power(0).lo == 0 && power(0).exp2 == -127);
 static_assert(power(1).hi == uint64_t{10} << 60 && power(1).lo == 0 && power(1).exp2 == -124);
 static_assert(power(19).hi == 10000000000000000000u && power(19).lo == 0 && power(19).exp2 == -64);

@@ -60,7 +60,7 @@ inline uint32_t zeroWithin(const unsigned char *text, uint32_t count) {
     } else {
         const unsigned char *p = text, *end = text + sizeof(Unit) * static_cast<size_t>(count);
         while (p != end && unitAt<Unit>(p, 0) != 0) p += sizeof(Unit);
-        return static_cast<uint32_t>((p - text) / sizeof(Unit));
+        return static_cast<uint32_t>(static_cast<size_t>(p - text) / sizeof(Unit));
     }
 }
 

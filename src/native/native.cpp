@@ -461,11 +461,21 @@ constexpr size_t kHoldCapacity = 20;
 
 // ---- What is computed from the table ----------------------------------------
 
+// One T for each state, indexed by the state as the rows hold it.
+template <class T>
+struct PerState {
+    std::array<T, NS_COUNT> state{};
+    constexpr T &operator[](int s) { return state[static_cast<size_t>(s)]; }
+    constexpr const T &operator[](int s) const { return state[static_cast<size_t>(s)]; }
+};
+
 // Where each state's rows begin: a state's list ends once both its end row
 // and its default row have been seen. at[NS_COUNT] is one past the last
 // row; it is 0 when the rows do not make NS_COUNT such lists.
 struct StateStarts {
     std::array<uint16_t, NS_COUNT + 1> at{};
+    // The rows of state s are those from first(s) up to first(s + 1).
+    constexpr size_t first(int s) const { return at[static_cast<size_t>(s)]; }
 };
 
 constexpr StateStarts findStateStarts() {
@@ -492,7 +502,7 @@ static_assert(kStarts.at[NS_COUNT] == kRowCount, "the rows must make exactly one
 // order, that applies. At the end of the input only the end row applies;
 // before it a row applies if it matches the byte or is the default row.
 constexpr size_t selectRow(int state, unsigned char byte, bool atEnd) {
-    for (size_t r = kStarts.at[state]; r < kStarts.at[state + 1]; ++r) {
+    for (size_t r = kStarts.first(state); r < kStarts.first(state + 1); ++r) {
         uint8_t match = nativeScanTable[r].match;
         if (atEnd ? match == M_END : (match != M_END && (match == byte || match == M_ANY))) return r;
     }
@@ -505,7 +515,7 @@ constexpr size_t selectRow(int state, unsigned char byte, bool atEnd) {
 constexpr bool tableIsWellFormed() {
     for (int s = 0; s < NS_COUNT; ++s) {
         int ends = 0, defaults = 0;
-        for (size_t r = kStarts.at[s]; r < kStarts.at[s + 1]; ++r) {
+        for (size_t r = kStarts.first(s); r < kStarts.first(s + 1); ++r) {
             const ScanRow &row = nativeScanTable[r];
             if (row.action < 0 || row.action >= NA_COUNT) return false;
             if (row.next < NS_STOP || row.next >= NS_COUNT) return false;
@@ -528,19 +538,23 @@ static_assert(tableIsWellFormed());
 // For every state and byte (0 standing for the end of the input), the row
 // that applies, as an offset from the state's first row.
 struct RowIndex {
-    std::array<std::array<uint8_t, 256>, NS_COUNT> offset{};
+    PerState<std::array<uint8_t, 256>> offset{};
 };
 
 constexpr RowIndex buildRowIndex() {
     RowIndex index{};
     for (int s = 0; s < NS_COUNT; ++s)
-        for (int b = 0; b < 256; ++b)
+        for (unsigned b = 0; b < 256; ++b)
             index.offset[s][b] =
-                static_cast<uint8_t>(selectRow(s, static_cast<unsigned char>(b), b == 0) - kStarts.at[s]);
+                static_cast<uint8_t>(selectRow(s, static_cast<unsigned char>(b), b == 0) - kStarts.first(s));
     return index;
 }
 
 constexpr RowIndex kRowIndex = buildRowIndex();
+
+constexpr const ScanRow &rowFor(int s, unsigned char byte) {
+    return nativeScanTable[kStarts.first(s) + kRowIndex.offset[s][byte]];
+}
 
 // Rows that do not advance leave the byte for the next state. Following them
 // from any state on any byte must come to a row that advances or stops
@@ -551,7 +565,7 @@ constexpr bool noStandingCycle() {
             int state = s;
             for (int steps = 0;; ++steps) {
                 if (steps > NS_COUNT) return false;
-                const ScanRow &row = nativeScanTable[kStarts.at[state] + kRowIndex.offset[state][b]];
+                const ScanRow &row = rowFor(state, static_cast<unsigned char>(b));
                 if (row.advance != 0 || row.next == NS_STOP) break;
                 state = row.next;
             }
@@ -565,20 +579,20 @@ static_assert(noStandingCycle());
 // flush and drop empty the buffer) until nothing changes; a holding loop
 // would grow past the capacity. onEntry is -1 for a state no row leads to.
 struct Holding {
-    std::array<int, NS_COUNT> onEntry{};
+    PerState<int> onEntry{};
     size_t most = 0;
 };
 
 constexpr Holding findHolding() {
     Holding h;
-    std::array<int, NS_COUNT> &held = h.onEntry;
-    held.fill(-1);
+    PerState<int> &held = h.onEntry;
+    held.state.fill(-1);
     held[NS_TEXT] = 0;
     for (bool changed = true; changed;) {
         changed = false;
         for (int s = 0; s < NS_COUNT; ++s) {
             if (held[s] < 0) continue;
-            for (size_t r = kStarts.at[s]; r < kStarts.at[s + 1]; ++r) {
+            for (size_t r = kStarts.first(s); r < kStarts.first(s + 1); ++r) {
                 const ScanRow &row = nativeScanTable[r];
                 int after = row.action == NA_HOLD                             ? held[s] + 1
                             : row.action == NA_FLUSH || row.action == NA_DROP ? 0
@@ -684,7 +698,7 @@ constexpr Point walkWindow(Point p, const Window &w, size_t width) {
     while (length < width && w[length] != 0) ++length;
     while (!p.stopped && p.pos < width) {
         const unsigned char byte = p.pos == length ? 0 : w[p.pos];
-        const ScanRow &row = nativeScanTable[kStarts.at[p.state] + kRowIndex.offset[p.state][byte]];
+        const ScanRow &row = rowFor(p.state, byte);
         switch (row.action) {
             case NA_HOLD:
                 p.hold[p.held++] = static_cast<char>(byte);
@@ -726,10 +740,6 @@ constexpr bool copiesThrough(int s, const Window &w, size_t width) {
     return walkWindow(scanned, w, width).sameAs(walkWindow(copied, w, width));
 }
 
-constexpr const ScanRow &rowFor(int s, unsigned char byte) {
-    return nativeScanTable[kStarts.at[s] + kRowIndex.offset[s][byte]];
-}
-
 // Whether the row of state s for byte b copies it and stays: b continues a run.
 constexpr bool continuesRun(int s, unsigned char b) {
     const ScanRow &row = rowFor(s, b);
@@ -746,13 +756,13 @@ struct Condition {
 struct StopRules {
     bool blocks = false;  // the state's runs go by blocks
     ByteBits hard;
-    int count = 0;
+    size_t count = 0;
     std::array<Condition, kMaxConditions> conditions{};
 
     // Adds "x, then a byte of second, then one of third"; false when there is
     // no room for another condition.
     constexpr bool add(unsigned x, const ByteBits &second, const ByteBits &third) {
-        for (int i = 0; i < count; ++i)
+        for (size_t i = 0; i < count; ++i)
             if (conditions[i].at[1] == second && conditions[i].at[2] == third) {
                 conditions[i].at[0].add(x);
                 return true;
@@ -772,15 +782,19 @@ struct ByteSet {
     std::array<uint8_t, kMaxListed> bytes{};
 
     constexpr bool has(unsigned b) const {
-        for (int i = 0; i < count; ++i)
+        for (size_t i = 0; i < count; ++i)
             if (bytes[i] == b) return true;
         return false;
     }
+    // Byte k of the set, for the block compares, whose loops count k as an
+    // int: with an unsigned count gcc lays out the walks that inline them
+    // otherwise than as they were measured.
+    constexpr uint8_t byte(int k) const { return bytes[static_cast<size_t>(k)]; }
     // The set of bits, or an empty set with count 0 when they are too many.
     static constexpr ByteSet of(const ByteBits &bits) {
         ByteSet set;
         if (bits.size() > kMaxListed) return set;
-        for (int b = 0; b < 256; ++b)
+        for (unsigned b = 0; b < 256; ++b)
             if (bits.has(b)) set.bytes[set.count++] = static_cast<uint8_t>(b);
         return set;
     }
@@ -791,7 +805,7 @@ struct ByteSet {
 constexpr ByteBits stoppingAfter(int s, unsigned char x, unsigned char y) {
     if (y == 0) return ByteBits::all();
     ByteBits third;
-    for (int z = 0; z < 256; ++z)
+    for (unsigned z = 0; z < 256; ++z)
         if (!copiesThrough(s, {x, y, static_cast<unsigned char>(z)}, 3)) third.add(z);
     return third;
 }
@@ -812,10 +826,10 @@ constexpr StopRules stopRulesFor(int s, size_t width) {
 
     StopRules rules;
     rules.hard.add(0);
-    for (int x = 1; x < 256; ++x) {
+    for (unsigned x = 1; x < 256; ++x) {
         if (continuesRun(s, static_cast<unsigned char>(x))) continue;
         ByteBits second;  // the bytes after x that make it stop the run, two bytes ahead
-        for (int y = 0; y < 256; ++y)
+        for (unsigned y = 0; y < 256; ++y)
             if (!copiesThrough(s, {static_cast<unsigned char>(x), static_cast<unsigned char>(y), 0}, 2))
                 second.add(y);
         if (second.size() == 0) continue;  // copied whatever follows
@@ -832,13 +846,13 @@ constexpr StopRules stopRulesFor(int s, size_t width) {
             // make x stop the run.
             const ByteSet ys = ByteSet::of(second);
             std::array<ByteBits, kMaxListed> third{};
-            for (int i = 0; i < ys.count; ++i)
+            for (size_t i = 0; i < ys.count; ++i)
                 third[i] = stoppingAfter(s, static_cast<unsigned char>(x), ys.bytes[i]);
             std::array<bool, kMaxListed> grouped{};
-            for (int i = 0; i < ys.count; ++i) {
+            for (size_t i = 0; i < ys.count; ++i) {
                 if (grouped[i] || third[i].size() == 0) continue;
                 ByteBits seconds;
-                for (int k = i; k < ys.count; ++k)
+                for (size_t k = i; k < ys.count; ++k)
                     if (third[k] == third[i]) {
                         seconds.add(ys.bytes[k]);
                         grouped[k] = true;
@@ -867,7 +881,7 @@ struct BlockPlan {
 
 constexpr ByteSet withoutEnd(ByteSet set) {
     ByteSet without;
-    for (int i = 0; i < set.count; ++i)
+    for (size_t i = 0; i < set.count; ++i)
         if (set.bytes[i] != 0) without.bytes[without.count++] = set.bytes[i];
     return without;
 }
@@ -876,7 +890,7 @@ constexpr BlockPlan planFrom(const StopRules &rules) {
     BlockPlan plan;
     if (!rules.blocks || rules.count > kMaxPairs) return BlockPlan{};
     plan.hard = ByteSet::of(rules.hard);
-    for (int g = 0; g < rules.count; ++g) {
+    for (size_t g = 0; g < rules.count; ++g) {
         plan.first[g] = ByteSet::of(rules.conditions[g].at[0]);
         plan.follow[g] = ByteSet::of(rules.conditions[g].at[1]);
         if (plan.first[g].count == 0 || plan.follow[g].count == 0 ||
@@ -885,30 +899,24 @@ constexpr BlockPlan planFrom(const StopRules &rules) {
     }
     if (plan.hard.count == 0) return BlockPlan{};
     plan.hardBeforeEnd = withoutEnd(plan.hard);
-    for (int g = 0; g < rules.count; ++g) plan.followBeforeEnd[g] = withoutEnd(plan.follow[g]);
+    for (size_t g = 0; g < rules.count; ++g) plan.followBeforeEnd[g] = withoutEnd(plan.follow[g]);
     plan.pairs = static_cast<uint8_t>(rules.count);
     plan.blocks = true;
     return plan;
 }
 
 // One T for each state, as make(s) gives it.
-template <class T>
-struct PerState {
-    std::array<T, NS_COUNT> state{};
-};
-
 template <class T, class Make>
 constexpr PerState<T> forEachState(Make make) {
     PerState<T> all;
-    for (int s = 0; s < NS_COUNT; ++s) all.state[s] = make(s);
+    for (int s = 0; s < NS_COUNT; ++s) all[s] = make(s);
     return all;
 }
 
 using AllStopRules = PerState<StopRules>;
 constexpr AllStopRules kPairRules = forEachState<StopRules>([](int s) { return stopRulesFor(s, 2); });
 constexpr AllStopRules kTripleRules = forEachState<StopRules>([](int s) { return stopRulesFor(s, 3); });
-constexpr PerState<BlockPlan> kPlans =
-    forEachState<BlockPlan>([](int s) { return planFrom(kPairRules.state[s]); });
+constexpr PerState<BlockPlan> kPlans = forEachState<BlockPlan>([](int s) { return planFrom(kPairRules[s]); });
 
 // What the rules must come to for the rows as they stand. Each stopping
 // byte leaves the run by its own row, and each byte after a first byte in a
@@ -916,20 +924,20 @@ constexpr PerState<BlockPlan> kPlans =
 // byte leads to: the rules add nothing the rows do not say.
 constexpr bool rulesFollowTheRows(const AllStopRules &all) {
     for (int s = 0; s < NS_COUNT; ++s) {
-        const StopRules &rules = all.state[s];
+        const StopRules &rules = all[s];
         if (!rules.blocks) continue;
         if (!rules.hard.has(0)) return false;
-        for (int b = 1; b < 256; ++b) {
+        for (unsigned b = 1; b < 256; ++b) {
             if (rules.hard.has(b) && continuesRun(s, static_cast<unsigned char>(b))) return false;
-            for (int c = 0; c < rules.count; ++c) {
+            for (size_t c = 0; c < rules.count; ++c) {
                 const Condition &condition = rules.conditions[c];
                 if (!condition.at[0].has(b)) continue;
                 if (continuesRun(s, static_cast<unsigned char>(b))) return false;
                 const int next = rowFor(s, static_cast<unsigned char>(b)).next;
-                for (int y = 1; y < 256; ++y) {
+                for (unsigned y = 1; y < 256; ++y) {
                     if (!condition.at[1].has(y) || !continuesRun(s, static_cast<unsigned char>(y))) continue;
                     bool rowInNext = false;
-                    for (size_t r = kStarts.at[next]; r < kStarts.at[next + 1]; ++r)
+                    for (size_t r = kStarts.first(next); r < kStarts.first(next + 1); ++r)
                         rowInNext |= nativeScanTable[r].match == y;
                     if (!rowInNext) return false;
                 }
@@ -945,7 +953,7 @@ static_assert(rulesFollowTheRows(kPairRules) && rulesFollowTheRows(kTripleRules)
 constexpr bool hasCondition(const StopRules &rules, std::string_view first, std::string_view second,
                             const char *third, size_t thirdLength = 0) {
     const ByteBits at2 = third == nullptr ? ByteBits::all() : ByteBits::of({third, thirdLength});
-    for (int c = 0; c < rules.count; ++c) {
+    for (size_t c = 0; c < rules.count; ++c) {
         const Condition &condition = rules.conditions[c];
         if (condition.at[0] == ByteBits::of(first) && condition.at[1] == ByteBits::of(second) &&
             condition.at[2] == at2)
@@ -1001,7 +1009,7 @@ struct BlockStates {
 constexpr BlockStates findBlockStates() {
     BlockStates states;
     for (int s = 0; s < NS_COUNT; ++s)
-        if (kPlans.state[s].blocks) states.at[states.count++] = s;
+        if (kPlans[s].blocks) states.at[states.count++] = s;
     return states;
 }
 
@@ -1067,8 +1075,8 @@ constexpr size_t stepIndex(int state, unsigned char byte) {
 constexpr bool hopsTo(int s, unsigned char b) {
     const ScanRow &row = rowFor(s, b);
     const bool quiet = row.action == NA_COPY || row.action == NA_NONE || row.action == NA_DROP;
-    return kPlans.state[s].blocks && b != 0 && quiet && row.advance != 0 && row.next != NS_STOP &&
-           kPlans.state[row.next].blocks;
+    return kPlans[s].blocks && b != 0 && quiet && row.advance != 0 && row.next != NS_STOP &&
+           kPlans[row.next].blocks;
 }
 
 constexpr Steps buildSteps() {
@@ -1077,7 +1085,7 @@ constexpr Steps buildSteps() {
         for (int b = 0; b < 256; ++b) {
             const unsigned char byte = static_cast<unsigned char>(b);
             uint16_t step = packStep(rowFor(s, byte));
-            if (kPlans.state[s].blocks && byte != 0 && !kPlans.state[s].hard.has(byte)) step |= F_BLOCK;
+            if (kPlans[s].blocks && byte != 0 && !kPlans[s].hard.has(byte)) step |= F_BLOCK;
             if (hopsTo(s, byte)) step |= F_HOP;
             steps.at[stepIndex(s, byte)] = step;
         }
@@ -1189,17 +1197,17 @@ struct Input {
 struct Splats {
     static constexpr int kMost = 16;
     std::array<uint8_t, 256> row{};  // where each byte's block lies, for the bytes listed
-    int count = 0;
+    size_t count = 0;
     alignas(kBlock) std::array<std::array<uint8_t, kBlock>, kMost> block{};
 };
 
 constexpr Splats findSplats() {
     Splats splats;
     auto list = [&splats](const ByteSet &set) {
-        for (int i = 0; i < set.count; ++i) {
+        for (size_t i = 0; i < set.count; ++i) {
             const uint8_t b = set.bytes[i];
             bool listed = false;
-            for (int r = 0; r < splats.count; ++r) listed |= splats.block[r][0] == b;
+            for (size_t r = 0; r < splats.count; ++r) listed |= splats.block[r][0] == b;
             if (listed) continue;
             if (splats.count == Splats::kMost) return false;
             splats.row[b] = static_cast<uint8_t>(splats.count);
@@ -1209,7 +1217,7 @@ constexpr Splats findSplats() {
     };
     for (const BlockPlan &plan : kPlans.state) {
         bool fits = list(plan.hard);
-        for (int g = 0; g < plan.pairs; ++g) fits = fits && list(plan.first[g]) && list(plan.follow[g]);
+        for (size_t g = 0; g < plan.pairs; ++g) fits = fits && list(plan.first[g]) && list(plan.follow[g]);
         if (!fits) return Splats{};
     }
     return splats;
@@ -1235,11 +1243,11 @@ struct ByteClasses {
 constexpr ByteClasses classesFrom(const StopRules &rules) {
     ByteClasses classes;
     if (!rules.blocks) return classes;
-    for (int b = 0; b < 256; ++b) {
+    for (unsigned b = 0; b < 256; ++b) {
         classes.at[0][b] = rules.hard.has(b) ? ByteClasses::kHard : 0;
         classes.at[1][b] = classes.at[2][b] = ByteClasses::kHard;
-        for (int c = 0; c < rules.count; ++c)
-            for (int k = 0; k < kMaxWindow; ++k)
+        for (size_t c = 0; c < rules.count; ++c)
+            for (size_t k = 0; k < kMaxWindow; ++k)
                 if (rules.conditions[c].at[k].has(b)) classes.at[k][b] |= static_cast<uint8_t>(1 << c);
     }
     classes.blocks = true;
@@ -1247,7 +1255,7 @@ constexpr ByteClasses classesFrom(const StopRules &rules) {
 }
 
 constexpr PerState<ByteClasses> kByteClasses =
-    forEachState<ByteClasses>([](int s) { return classesFrom(kTripleRules.state[s]); });
+    forEachState<ByteClasses>([](int s) { return classesFrom(kTripleRules[s]); });
 
 // The classes for the levels that look a block's bytes up in 128 entries:
 // bytes from 128 up are looked up by their low seven bits, so the tables are
@@ -1264,23 +1272,23 @@ struct ClassTables {
 constexpr ClassTables tablesFrom(const StopRules &rules, const ByteClasses &full) {
     ClassTables t;
     if (!rules.blocks) return t;
-    for (int c = 0; c < rules.count; ++c) {
+    for (size_t c = 0; c < rules.count; ++c) {
         if (!(rules.conditions[c].at[1] == ByteBits::all())) t.ahead = t.ahead > 1 ? t.ahead : 1;
         if (!(rules.conditions[c].at[2] == ByteBits::all())) t.ahead = 2;
     }
-    for (int b = 128; b < 256; ++b) {
+    for (unsigned b = 128; b < 256; ++b) {
         if (full.at[0][b] != 0) return ClassTables{};
-        for (int k = 1; k < kMaxWindow; ++k)
+        for (size_t k = 1; k < kMaxWindow; ++k)
             if ((full.at[k][b] & ~full.at[k][b - 128]) != 0) return ClassTables{};
     }
-    for (int k = 0; k < kMaxWindow; ++k)
-        for (int b = 0; b < 128; ++b) t.at[k][b] = full.at[k][b];
+    for (size_t k = 0; k < kMaxWindow; ++k)
+        for (size_t b = 0; b < 128; ++b) t.at[k][b] = full.at[k][b];
     t.usable = true;
     return t;
 }
 
 constexpr PerState<ClassTables> kClassTables =
-    forEachState<ClassTables>([](int s) { return tablesFrom(kTripleRules.state[s], kByteClasses.state[s]); });
+    forEachState<ClassTables>([](int s) { return tablesFrom(kTripleRules[s], kByteClasses[s]); });
 static_assert(kClassTables.state[NS_TEXT].usable && kClassTables.state[NS_TEXT].ahead == 2);
 
 // The block compares, one struct a level: matches<Set>(at) sets bit i when
@@ -1329,7 +1337,7 @@ struct ScalarCompares : ComparesOnly {
         for (size_t i = 0; i < kBlock; i += 8) {
             const uint64_t w = word(at + i);
             uint64_t hit = 0;
-            for (int k = 0; k < Set.count; ++k) hit |= zeroBytes(w ^ (kOnes * Set.bytes[k]));
+            for (int k = 0; k < Set.count; ++k) hit |= zeroBytes(w ^ (kOnes * Set.byte(k)));
             bits |= highBits(hit) << i;
         }
         return bits;
@@ -1347,7 +1355,7 @@ struct Sse2Compares : ComparesOnly {
             for (int k = 0; k < Set.count; ++k)
                 hit = _mm_or_si128(
                     hit,
-                    _mm_cmpeq_epi8(block, _mm_load_si128(static_cast<const __m128i *>(splat(Set.bytes[k])))));
+                    _mm_cmpeq_epi8(block, _mm_load_si128(static_cast<const __m128i *>(splat(Set.byte(k))))));
             bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hit))) << i;
         }
         return bits;
@@ -1364,7 +1372,7 @@ struct Avx2Compares : ComparesOnly {
             for (int k = 0; k < Set.count; ++k)
                 hit = _mm256_or_si256(
                     hit, _mm256_cmpeq_epi8(
-                             block, _mm256_load_si256(static_cast<const __m256i *>(splat(Set.bytes[k])))));
+                             block, _mm256_load_si256(static_cast<const __m256i *>(splat(Set.byte(k))))));
             bits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hit))) << i;
         }
         return bits;
@@ -1379,7 +1387,7 @@ struct Avx512Compares {
         const __m512i block = _mm512_loadu_si512(at);
         uint64_t bits = 0;
         for (int k = 0; k < Set.count; ++k)
-            bits |= _mm512_cmpeq_epi8_mask(block, _mm512_load_si512(splat(Set.bytes[k])));
+            bits |= _mm512_cmpeq_epi8_mask(block, _mm512_load_si512(splat(Set.byte(k))));
         return bits;
     }
     // The classes of the 64 bytes from at in the table t (128 entries).
@@ -1501,7 +1509,7 @@ ZLV_ALWAYS_INLINE bool stopsAt(const char *p) {
 // first takes blocks only where they are few.
 constexpr int comparesOf(const BlockPlan &plan) {
     int compares = plan.hardBeforeEnd.count;
-    for (int g = 0; g < plan.pairs; ++g) compares += plan.first[g].count + plan.followBeforeEnd[g].count;
+    for (size_t g = 0; g < plan.pairs; ++g) compares += plan.first[g].count + plan.followBeforeEnd[g].count;
     return compares;
 }
 

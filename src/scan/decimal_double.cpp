@@ -47,7 +47,7 @@ struct Big {
     }
     constexpr int bitLength() const {
         for (int i = kLimbs - 1; i >= 0; --i)
-            if (limb[i]) return i * 32 + std::bit_width(limb[i]);
+            if (limb[i]) return i * 32 + static_cast<int>(std::bit_width(limb[i]));
         return 0;
     }
     constexpr bool bit(int i) const { return (limb[i / 32] >> (i % 32)) & 1; }

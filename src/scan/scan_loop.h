@@ -28,10 +28,13 @@ constexpr int countStates(const ScanRow (&rows)[N]) {
 }
 
 // Index of the first row of each state's list.
+template <int States>
+using StateStarts = std::array<size_t, static_cast<size_t>(States)>;
+
 template <int States, size_t N>
-constexpr std::array<size_t, States> stateStarts(const ScanRow (&rows)[N]) {
-    std::array<size_t, States> starts{};
-    int state = 0;
+constexpr StateStarts<States> stateStarts(const ScanRow (&rows)[N]) {
+    StateStarts<States> starts{};
+    size_t state = 0;
     starts[0] = 0;
     for (size_t i = 0; i + 1 < N; ++i)
         if (rows[i].match == kMatchDefault) starts[++state] = i + 1;
@@ -42,7 +45,7 @@ constexpr std::array<size_t, States> stateStarts(const ScanRow (&rows)[N]) {
 // that matches c (a digit row matches '0' to '9', any other row but the
 // default its own byte), else the default row that closes the list.
 template <int States, size_t N>
-constexpr size_t pickRow(const ScanRow (&rows)[N], const std::array<size_t, States> &starts, int state,
+constexpr size_t pickRow(const ScanRow (&rows)[N], const StateStarts<States> &starts, int state,
                          unsigned char c) {
     for (size_t i = starts[static_cast<size_t>(state)];; ++i) {
         const ScanRow &row = rows[i];
