@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The front ends run their commonest conversions (raw copies of 1 to 8
-// bytes, numbers to narrow text, narrow text to narrow text) without the
+// bytes, numbers to narrow text, text to text of either width) without the
 // handler; everything else goes through a context and the handler, as
 // zsqlConvertGeneral and zdbcConvertGeneral do for every call. Here both
 // ways take the same generated calls for every pair of type codes that has
@@ -285,6 +285,9 @@ TEST(FrontEndPaths, EveryPathIsThere) {
     EXPECT_EQ(zlv::pathOf(TYPE_INTEGER, TYPE_INTEGER), Path::kCopy4);
     EXPECT_EQ(zlv::pathOf(TYPE_INTEGER, TYPE_VARCHAR), Path::kIntegerText);
     EXPECT_EQ(zlv::pathOf(TYPE_VARCHAR, TYPE_CHAR), Path::kNarrowText);
+    EXPECT_EQ(zlv::pathOf(TYPE_WVARCHAR, TYPE_WCHAR), Path::kWideText);
+    EXPECT_EQ(zlv::pathOf(TYPE_CHAR, TYPE_WVARCHAR), Path::kNarrowAsWide);
+    EXPECT_EQ(zlv::pathOf(TYPE_WCHAR, TYPE_VARCHAR), Path::kWideAsNarrow);
     EXPECT_EQ(zlv::pathOf(TYPE_INTEGER, TYPE_BINARY), Path::kHandler);  // a raw copy into a buffer
     EXPECT_EQ(zlv::pathOf(TYPE_INTEGER, TYPE_WCHAR), Path::kHandler);
 }

@@ -212,17 +212,22 @@ ZLV_ALWAYS_INLINE bool floatingText(const ValueRecord *src, void *dst, uint32_t 
     return true;
 }
 
-// The next piece of a narrow text that has its bytes (an empty value of
-// length 0 goes the general way, which reads no pointer for it).
-ZLV_ALWAYS_INLINE bool narrowText(const ValueRecord *src, void *dst, uint32_t dstCap, int32_t offset,
-                                  Outcome &out) {
+// The next piece of a text that has its bytes (an empty value of length 0
+// goes the general way, which reads no pointer for it), in the units of
+// each side as deliverText counts them for the handler.
+template <typename SrcUnit, typename DstUnit, ZeroInside rule>
+ZLV_ALWAYS_INLINE bool textPiece(const ValueRecord *src, void *dst, uint32_t dstCap, int32_t offset,
+                                 Outcome &out) {
+    constexpr uint32_t kSrc = sizeof(SrcUnit), kDst = sizeof(DstUnit);
     const void *text = valueIn(src, false);
     uint32_t length = src->length != 0 ? src->length : typeTable[src->type].fixedLength;
     if ((text == nullptr) | (dst == nullptr) | (length == 0)) return false;
-    TextPiece piece = nextTextPiece<char, char, ZeroInside::kFillsPiece>(
-        static_cast<const unsigned char *>(text), length, static_cast<uint32_t>(offset),
-        static_cast<unsigned char *>(dst), dstCap);
-    out = {piece.status, piece.remaining, static_cast<int32_t>(piece.offset)};
+    TextPiece piece = nextTextPiece<SrcUnit, DstUnit, rule>(
+        static_cast<const unsigned char *>(text), length / kSrc, static_cast<uint32_t>(offset) / kSrc,
+        static_cast<unsigned char *>(dst), dstCap / kDst);
+    uint64_t bytes = uint64_t{kDst} * piece.remaining;
+    out = {piece.status, bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes),
+           static_cast<int32_t>(kSrc * piece.offset)};
     return true;
 }
 
@@ -246,7 +251,14 @@ ZLV_ALWAYS_INLINE bool runPath(const ValueRecord *src, void *dst, uint32_t dstCa
         return integerText(loadValue<int64_t>(value), src, dst, dstCap, offset, out);
     if constexpr (kPath == Path::kRealText) return floatingText<float>(src, dst, dstCap, offset, out);
     if constexpr (kPath == Path::kDoubleText) return floatingText<double>(src, dst, dstCap, offset, out);
-    if constexpr (kPath == Path::kNarrowText) return narrowText(src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kNarrowText)
+        return textPiece<char, char, ZeroInside::kFillsPiece>(src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kWideText)
+        return textPiece<char16_t, char16_t, ZeroInside::kFillsPiece>(src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kNarrowAsWide)
+        return textPiece<char, char16_t, ZeroInside::kEndsText>(src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kWideAsNarrow)
+        return textPiece<char16_t, char, ZeroInside::kEndsText>(src, dst, dstCap, offset, out);
 }
 
 // ---- The entries ---------------------------------------------------------------------

@@ -275,6 +275,9 @@ constexpr ConvHandler kPathHandlers[kPathCount] = {
     realToText,      // kRealText
     doubleToText,    // kDoubleText
     copyNarrowText,  // kNarrowText
+    copyWideText,    // kWideText
+    textToWideText,  // kNarrowAsWide
+    wideTextToText,  // kWideAsNarrow
 };
 // clang-format on
 

@@ -155,9 +155,13 @@ enum class Path : uint8_t {
     kBigintText,    // code 108
     kRealText,      // code 131
     kDoubleText,    // code 144
+    // Text to text, piece by piece.
     kNarrowText,    // narrow text to narrow text, code 1
+    kWideText,      // wide text to wide text, code 2
+    kNarrowAsWide,  // narrow text to wide text, code 5
+    kWideAsNarrow,  // wide text to narrow text, code 22
 };
-inline constexpr size_t kPathCount = static_cast<size_t>(Path::kNarrowText) + 1;
+inline constexpr size_t kPathCount = static_cast<size_t>(Path::kWideAsNarrow) + 1;
 
 // What each path is, and so which pairs of types take it: the conversion
 // code it stands for, the width of the source's value in the record (0: a
@@ -186,6 +190,9 @@ inline constexpr PathInfo kPaths[kPathCount] = {
     /* kRealText     */ {131,    4,   false,            false},
     /* kDoubleText   */ {144,    8,   false,            false},
     /* kNarrowText   */ {  1,    0,   false,            true},
+    /* kWideText     */ {  2,    0,   false,            true},
+    /* kNarrowAsWide */ {  5,    0,   false,            true},
+    /* kWideAsNarrow */ { 22,    0,   false,            true},
 };
 // clang-format on
 inline constexpr uint8_t kRawCopyCode = 4;
