@@ -2,8 +2,9 @@
 // The two conversion front ends and storeWideText.
 //
 // Each front end checks its records, looks the pair of types up in the
-// route table and jumps, with its arguments as they came, to the entry of
-// the route's Path. The entries of the conversions an engine runs most do
+// route table and jumps, with the arguments its caller passed in registers
+// as they came, to the entry of the route's Path (the general way, for a
+// pair without one, takes every argument). The entries of the conversions an engine runs most do
 // the work themselves when the call is an ordinary one: the value, the
 // destination and the results stay in registers, with no context in memory
 // and no handler call. Every other call (another conversion, a missing
@@ -276,8 +277,7 @@ ZLV_NOINLINE int32_t zsqlDeclined(ValueRecord *dstRecord, const ValueRecord *src
 }
 
 template <Path kPath>
-int32_t zsqlEntry(ValueRecord *dstRecord, const ValueRecord *srcRecord, int32_t targetType, uint32_t dstCap,
-                  int32_t, char, void *) {
+int32_t zsqlEntry(ValueRecord *dstRecord, const ValueRecord *srcRecord, int32_t targetType, uint32_t dstCap) {
     constexpr bool inRecord = pathInfo(kPath).targetInRecord;
     void *dst = valueIn(dstRecord, inRecord);
     // A target in the record has the record's data bytes for room, and
@@ -305,7 +305,7 @@ ZLV_NOINLINE int32_t zdbcDeclined(const ValueRecord *srcRecord, int32_t targetTy
 // consecutive calls on one offset do not wait for each other's store.
 template <Path kPath>
 int32_t zdbcEntry(const ValueRecord *srcRecord, int32_t targetType, void *dst, uint32_t dstCap,
-                  uint32_t *lengthOut, int32_t *offsetInOut, int32_t, char, void *) {
+                  uint32_t *lengthOut, int32_t *offsetInOut) {
     int32_t offset = pathInfo(kPath).movesOffset && offsetInOut && *offsetInOut > 0 ? *offsetInOut : 0;
     Outcome out;
     if (!runPath<kPath>(srcRecord, dst, dstCap, offset, out))
@@ -322,18 +322,21 @@ int32_t zdbcEntry(const ValueRecord *srcRecord, int32_t targetType, void *dst, u
     return out.status;
 }
 
-using ZsqlEntry = int32_t (*)(ValueRecord *, const ValueRecord *, int32_t, uint32_t, int32_t, char, void *);
-using ZdbcEntry = int32_t (*)(const ValueRecord *, int32_t, void *, uint32_t, uint32_t *, int32_t *, int32_t,
-                              char, void *);
+// The entries take the arguments that the caller passes in registers
+// only (the date fields and memCtx, which their handlers do not read, stay
+// behind), so that the jump to one moves nothing.
+using ZsqlEntry = int32_t (*)(ValueRecord *, const ValueRecord *, int32_t, uint32_t);
+using ZdbcEntry = int32_t (*)(const ValueRecord *, int32_t, void *, uint32_t, uint32_t *, int32_t *);
 
-// Indexed by Path; kHandler's entry is the general way itself.
+// Indexed by Path; kHandler has none (the front end calls the general way
+// itself, with every argument).
 template <size_t... I>
 constexpr std::array<ZsqlEntry, kPathCount> zsqlEntriesFor(std::index_sequence<I...>) {
-    return {zsqlThroughHandler, zsqlEntry<static_cast<Path>(I + 1)>...};
+    return {nullptr, zsqlEntry<static_cast<Path>(I + 1)>...};
 }
 template <size_t... I>
 constexpr std::array<ZdbcEntry, kPathCount> zdbcEntriesFor(std::index_sequence<I...>) {
-    return {zdbcThroughHandler, zdbcEntry<static_cast<Path>(I + 1)>...};
+    return {nullptr, zdbcEntry<static_cast<Path>(I + 1)>...};
 }
 static_assert(static_cast<size_t>(Path::kHandler) == 0);
 
@@ -365,15 +368,17 @@ constexpr auto zdbcEntries = zdbcEntriesFor(std::make_index_sequence<kPathCount 
 using namespace zlv;
 
 // The front ends: their records checked and the pair found, they jump to
-// the entry of its path with their arguments as they came.
+// the entry of its path with their first arguments as they came, or go the
+// general way with all of them.
 
 extern "C" int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcRecord, int32_t targetType,
                                   uint32_t dstCap, int32_t dateFormat, char dateSep, void *memCtx) {
     if (!dstRecord || !srcRecord) return ST_BAD_ARG;
     if (!typesListed(srcRecord->type, targetType)) return ST_NO_CONV;
     Path path = pathOfListed(srcRecord->type, targetType);
-    return zsqlEntries[static_cast<size_t>(path)](dstRecord, srcRecord, targetType, dstCap, dateFormat,
-                                                  dateSep, memCtx);
+    if (path == Path::kHandler)
+        return zsqlThroughHandler(dstRecord, srcRecord, targetType, dstCap, dateFormat, dateSep, memCtx);
+    return zsqlEntries[static_cast<size_t>(path)](dstRecord, srcRecord, targetType, dstCap);
 }
 
 extern "C" int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetType, void *dst,
@@ -382,6 +387,8 @@ extern "C" int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetTy
     if (!srcRecord) return ST_BAD_ARG;
     if (!typesListed(srcRecord->type, targetType)) return ST_NO_CONV;
     Path path = pathOfListed(srcRecord->type, targetType);
-    return zdbcEntries[static_cast<size_t>(path)](srcRecord, targetType, dst, dstCap, lengthOut, offsetInOut,
-                                                  dateFormat, dateSep, memCtx);
+    if (path == Path::kHandler)
+        return zdbcThroughHandler(srcRecord, targetType, dst, dstCap, lengthOut, offsetInOut, dateFormat,
+                                  dateSep, memCtx);
+    return zdbcEntries[static_cast<size_t>(path)](srcRecord, targetType, dst, dstCap, lengthOut, offsetInOut);
 }
