@@ -97,6 +97,7 @@ ValueRecord sourceRecord(const Scenario &s, const std::unique_ptr<char[]> &block
 std::unique_ptr<char[]> textBlock(const Scenario &s) {
     std::unique_ptr<char[]> block(new char[s.text.size() + 1]);
     std::memcpy(block.get(), s.text.data(), s.text.size());
+    block[s.text.size()] = 0;  // never read, but the same in both runs
     return block;
 }
 
@@ -150,7 +151,6 @@ public:
             switch (pick(8)) {
                 case 0:
                     s.length = 0;  // the type's fixed length: 0, or 16 for a long text
-                    if (width > s.text.size()) s.text.resize(width, 'q');
                     break;
                 case 1:
                     s.length = static_cast<uint32_t>(pick(static_cast<uint32_t>(s.text.size()) + 1));
@@ -158,6 +158,9 @@ public:
                 default:
                     s.length = static_cast<uint32_t>(s.text.size());
             }
+            // A length of 0 (from any of them) reads the fixed length: the
+            // block must hold it.
+            if (s.length == 0 && width > s.text.size()) s.text.resize(width, 'q');
         } else {
             fillValue(s.value, source);
             uint32_t lengths[] = {0, 0, 0, width, width, 1, 2, 3, 4, 8, 16, 17, 24, 0xFFFFFFFF};
