@@ -6,7 +6,10 @@
 // unit, so that it reads and writes nothing past the count; counts shorter
 // than a block go through the plain loop. A block holds 32 (SSE2) or 64
 // (AVX2, AVX-512) units, and its zero units are found as a mask with one bit
-// a unit, bit i for unit i.
+// a unit, bit i for unit i. The wide copy's second block begins where its
+// destination is aligned to the vectors (secondBlock); measured, that paid
+// for the copy and not for narrowing or widening, whose blocks go on from
+// the first.
 #include "platform/text_units.h"
 
 #include <bit>
@@ -86,6 +89,20 @@ ZLV_ALWAYS_INLINE size_t firstZero(size_t block, uint64_t zeros) {
     return block + static_cast<size_t>(std::countr_zero(zeros));
 }
 
+// Where the second block begins, for a destination at dst of units of
+// kUnit bytes: at the first unit whose address is a multiple of the level's
+// vector (kStore bytes), so that from there on no store straddles two cache
+// lines; the second block then overlaps the first, which leaves the same
+// units there. One block on from the first when dst is aligned already or
+// not aligned to its units. The blocks after go a block apart.
+template <class V, size_t kUnit>
+ZLV_ALWAYS_INLINE size_t secondBlock(const void *dst) {
+    constexpr size_t a = V::kStore;
+    static_assert((a & (a - 1)) == 0 && a / kUnit <= V::kBlock);
+    const size_t skip = (a - (reinterpret_cast<uintptr_t>(dst) & (a - 1))) & (a - 1);
+    return skip != 0 && skip % kUnit == 0 ? skip / kUnit : V::kBlock;
+}
+
 template <class V>
 ZLV_ALWAYS_INLINE size_t findZeroIn(const unsigned char *text, size_t count) {
     constexpr size_t n = V::kBlock;
@@ -104,8 +121,9 @@ template <class V>
 ZLV_ALWAYS_INLINE size_t copyToZeroIn(unsigned char *dst, const unsigned char *src, size_t count) {
     constexpr size_t n = V::kBlock;
     if (count < n) return copyToZeroPlain(dst, src, count);
+    const size_t second = secondBlock<V, 2>(dst);
     size_t i = 0;
-    for (; i + n <= count; i += n)
+    for (; i + n <= count; i = i == 0 ? second : i + n)
         if (uint64_t zeros = V::copy(dst + 2 * i, src + 2 * i)) return firstZero(i, zeros);
     if (i == count) return count;
     const size_t last = count - n;
@@ -186,6 +204,7 @@ ZLV_ALWAYS_INLINE size_t widenToZeroIn(unsigned char *dst, const char *src, size
 // ---- SSE2: 32 units a block, in four 16-byte vectors ---------------------------------
 
 struct Sse2Units {
+    static constexpr size_t kStore = 16;  // bytes a store writes
     static constexpr size_t kBlock = 32;
 
     // The zero units of four vectors of eight units as 32 bits: a zero unit
@@ -250,6 +269,7 @@ struct Sse2Units {
 // ---- AVX2: 64 units a block, in four 32-byte vectors ----------------------------------
 
 struct Avx2Units {
+    static constexpr size_t kStore = 32;  // bytes a store writes
     static constexpr size_t kBlock = 64;
 
     // The signed pack works within each 128-bit half, so the packed bytes
@@ -311,6 +331,7 @@ struct Avx2Units {
 // ---- AVX-512: 64 units a block, in two 64-byte vectors --------------------------------
 
 struct Avx512Units {
+    static constexpr size_t kStore = 64;  // bytes a store writes
     static constexpr size_t kBlock = 64;
 
     ZLV_TARGET_AVX512 static __m512i at(const unsigned char *p, int i) {
