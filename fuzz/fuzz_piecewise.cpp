@@ -173,8 +173,6 @@ void checkTextUnits(const std::string &bytes) {
             if (source.size() != 0) std::memcpy(source.data(), bytes.data() + start, source.size());
             const unsigned char *at = source.data();
             const size_t count = source.size() / 2;
-            FUZZ_CHECK(units.findZero(at, count) == plain.findZero(at, count), "level %d: zero search",
-                       level);
             fuzz::Block copied(2 * count), plainCopied(2 * count);
             size_t zero = units.copyToZero(copied.data(), at, count);
             FUZZ_CHECK(zero == plain.copyToZero(plainCopied.data(), at, count), "level %d: copy's zero",
@@ -189,24 +187,6 @@ void checkTextUnits(const std::string &bytes) {
             units.widen(widened.data(), reinterpret_cast<const char *>(at), source.size());
             plain.widen(plainWidened.data(), reinterpret_cast<const char *>(at), source.size());
             FUZZ_CHECK(widened.contents() == plainWidened.contents(), "level %d: widened", level);
-            // The one-pass forms: the zero's place, and the units before it.
-            fuzz::Block narrowedToZero(count), widenedToZero(2 * source.size());
-            size_t unitZero = units.narrowToZero(reinterpret_cast<char *>(narrowedToZero.data()), at, count);
-            FUZZ_CHECK(unitZero == plain.findZero(at, count), "level %d: narrowing's zero", level);
-            FUZZ_CHECK(
-                narrowedToZero.contents().substr(0, unitZero) == narrowed.contents().substr(0, unitZero),
-                "level %d: narrowed to the zero", level);
-            const char *bytes = reinterpret_cast<const char *>(at);
-            size_t byteZero = units.widenToZero(widenedToZero.data(), bytes, source.size());
-            const void *firstZeroByte = source.size() != 0 ? std::memchr(at, 0, source.size()) : nullptr;
-            FUZZ_CHECK(
-                byteZero == (firstZeroByte
-                                 ? static_cast<size_t>(static_cast<const unsigned char *>(firstZeroByte) - at)
-                                 : source.size()),
-                "level %d: widening's zero", level);
-            FUZZ_CHECK(widenedToZero.contents().substr(0, 2 * byteZero) ==
-                           widened.contents().substr(0, 2 * byteZero),
-                       "level %d: widened to the zero", level);
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -112,6 +113,13 @@ Result runZsql(const Scenario &s, bool general) {
     r.status = general ? zlv::zsqlConvertGeneral(&dst, &src, s.targetType, s.cap, s.dateFormat, s.dateSep, &r)
                        : sb_zsqlConvert(&dst, &src, s.targetType, s.cap, s.dateFormat, s.dateSep, &r);
     r.dst = buffer.bytes(s.cap + testutil::GuardedBuffer::kGuard);
+    // The record's pointer to this run's buffer, where the call left it, as
+    // a mark: the two runs' buffers lie at different addresses.
+    if (isText(s.targetType) && s.dstPointer) {
+        void *left;
+        std::memcpy(&left, dst.data, sizeof left);
+        if (left == buffer.data()) testutil::storePointer(dst, reinterpret_cast<const void *>(uintptr_t{1}));
+    }
     r.record.assign(reinterpret_cast<const char *>(&dst), sizeof dst);
     return r;
 }

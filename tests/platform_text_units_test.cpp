@@ -130,21 +130,6 @@ protected:
     const TextUnits &units() const { return zlv::textUnitsOf(GetParam()); }
 };
 
-TEST_P(TextUnitsLevel, FindZeroAsThePlainLoop) {
-    std::mt19937 rng(1);
-    for (size_t count : counts())
-        for (size_t offset = 0; offset <= kLine; ++offset) {
-            Units text(count, offset, rng);
-            for (size_t zero : zeroPlaces(count, offset)) {
-                if (zero < count) text.set(zero, 0);
-                size_t got = units().findZero(text.data(), count);
-                ASSERT_EQ(got, zero) << "count " << count << ", offset " << offset;
-                ASSERT_EQ(got, plain().findZero(text.data(), count));
-                if (zero < count) text.set(zero, nonZeroUnit(rng));
-            }
-        }
-}
-
 TEST_P(TextUnitsLevel, CopyToZeroAsThePlainLoop) {
     std::mt19937 rng(2);
     for (size_t count : counts())
@@ -201,53 +186,14 @@ TEST_P(TextUnitsLevel, WidenAsThePlainLoop) {
         }
 }
 
-// The one-pass forms: the same index as the search, the converted units
-// before it, and nothing written from it on.
-TEST_P(TextUnitsLevel, NarrowToZeroAsThePlainLoops) {
-    std::mt19937 rng(6);
-    for (size_t count : counts())
-        for (size_t offset = 0; offset <= kLine; ++offset) {
-            Units text(count, offset, rng);
-            for (size_t zero : zeroPlaces(count, offset)) {
-                if (zero < count) text.set(zero, 0);
-                Destination got(count, (offset * 7) % kLine), want(count, (offset * 7) % kLine);
-                ASSERT_EQ(units().narrowToZero(reinterpret_cast<char *>(got.data()), text.data(), count),
-                          zero)
-                    << "count " << count << ", offset " << offset;
-                plain().narrow(reinterpret_cast<char *>(want.data()), text.data(), zero);
-                ASSERT_EQ(got.bytes(), want.bytes()) << "count " << count << ", offset " << offset;
-                ASSERT_TRUE(got.outsideUntouched()) << "count " << count << ", offset " << offset;
-                if (zero < count) text.set(zero, nonZeroUnit(rng));
-            }
-        }
-}
-
-TEST_P(TextUnitsLevel, WidenToZeroAsThePlainLoops) {
-    std::mt19937 rng(7);
-    for (size_t count : counts())
-        for (size_t offset = 0; offset <= kLine; ++offset) {
-            std::unique_ptr<char[]> block(new char[offset + count + 1]);
-            char *bytes = block.get() + offset;
-            for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(1 + rng() % 255);
-            for (size_t zero : zeroPlaces(count, offset)) {
-                if (zero < count) bytes[zero] = 0;
-                Destination got(2 * count, (offset * 3) % kLine), want(2 * count, (offset * 3) % kLine);
-                ASSERT_EQ(units().widenToZero(got.data(), bytes, count), zero)
-                    << "count " << count << ", offset " << offset;
-                plain().widen(want.data(), bytes, zero);
-                ASSERT_EQ(got.bytes(), want.bytes()) << "count " << count << ", offset " << offset;
-                ASSERT_TRUE(got.outsideUntouched()) << "count " << count << ", offset " << offset;
-                if (zero < count) bytes[zero] = static_cast<char>(1 + rng() % 255);
-            }
-        }
-}
-
 // The plain loops themselves, on the cases that matter.
 TEST(TextUnitsPlain, Edges) {
     const char16_t text[] = {u'a', 0x00FF, 0x0100, 0xFFFF, 0x0041, 0};
     const auto *bytes = reinterpret_cast<const unsigned char *>(text);
-    EXPECT_EQ(plain().findZero(bytes, 6), 5u);
-    EXPECT_EQ(plain().findZero(bytes, 5), 5u);
+    char16_t copied[6] = {1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(plain().copyToZero(reinterpret_cast<unsigned char *>(copied), bytes, 6), 5u);
+    EXPECT_EQ(std::u16string(copied, 5), std::u16string(text, 5));
+    EXPECT_EQ(plain().copyToZero(reinterpret_cast<unsigned char *>(copied), bytes, 5), 5u);
     char narrow[5];
     plain().narrow(narrow, bytes, 5);
     EXPECT_EQ(std::string(narrow, 5), std::string("a\xFF??A"));
@@ -280,15 +226,10 @@ TEST_P(TextUnitsLevel, ReadNothingPastTheirUnits) {
                 const auto *at =
                     static_cast<const unsigned char *>(placed.data()) + (image.size() - units.size());
                 Destination dst(2 * count, 0);
-                EXPECT_EQ(this->units().findZero(at, count), count);
                 EXPECT_EQ(this->units().copyToZero(dst.data(), at, count), count);
                 this->units().narrow(reinterpret_cast<char *>(dst.data()), at, count);
-                EXPECT_EQ(this->units().narrowToZero(reinterpret_cast<char *>(dst.data()), at, count), count);
-                // Widened: the last count bytes, which end where the units do
-                // (they may hold a zero byte, where the one-pass form stops).
-                const char *bytes = reinterpret_cast<const char *>(at) + count;
-                this->units().widen(dst.data(), bytes, count);
-                this->units().widenToZero(dst.data(), bytes, count);
+                // Widened: the last count bytes, which end where the units do.
+                this->units().widen(dst.data(), reinterpret_cast<const char *>(at) + count, count);
                 EXPECT_TRUE(dst.outsideUntouched());
             }
         }

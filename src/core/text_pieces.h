@@ -59,7 +59,11 @@ inline uint32_t zeroWithin(const unsigned char *text, uint32_t count) {
         const void *zero = std::memchr(text, 0, count);
         return zero ? static_cast<uint32_t>(static_cast<const unsigned char *>(zero) - text) : count;
     } else {
-        return static_cast<uint32_t>(textUnits().findZero(text, count));
+        // Unit by unit: a read under kEndsText looks at nothing behind the
+        // zero, which the vector search (reading whole blocks) would.
+        const unsigned char *p = text, *end = text + sizeof(Unit) * static_cast<size_t>(count);
+        while (p != end && unitAt<Unit>(p, 0) != 0) p += sizeof(Unit);
+        return static_cast<uint32_t>(static_cast<size_t>(p - text) / sizeof(Unit));
     }
 }
 
@@ -74,20 +78,6 @@ inline void convertUnits(unsigned char *dst, const unsigned char *src, uint32_t 
         textUnits().widen(dst, reinterpret_cast<const char *>(src), count);
     else
         textUnits().narrow(reinterpret_cast<char *>(dst), src, count);
-}
-
-// Across widths: the units of the source before its first zero among
-// count, converted as convertUnits does, in the same pass that finds the
-// zero. Returns where the zero stands, or count; writes nothing at or past
-// it.
-template <typename SrcUnit, typename DstUnit>
-inline uint32_t convertToZero(unsigned char *dst, const unsigned char *src, uint32_t count) {
-    static_assert(sizeof(SrcUnit) != sizeof(DstUnit), "within a width the piece is copied");
-    if constexpr (sizeof(SrcUnit) == 1)
-        return static_cast<uint32_t>(
-            textUnits().widenToZero(dst, reinterpret_cast<const char *>(src), count));
-    else
-        return static_cast<uint32_t>(textUnits().narrowToZero(reinterpret_cast<char *>(dst), src, count));
 }
 
 template <typename DstUnit>
@@ -147,26 +137,13 @@ TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t off
     }
     if (offset >= length) return {ST_NO_DATA, 0, 0};
     uint32_t end = length - 1;  // where the terminator stands
-    bool converted = false;     // the piece already stands in dst
     if constexpr (rule == ZeroInside::kEndsText) {
         // A zero just before the offset: the text ended there, at a piece of
         // one unit that delivered its terminator.
         if (offset > 0 && unitAt<SrcUnit>(text, offset - 1) == 0) return {ST_NO_DATA, 0, 0};
         uint32_t look = room == 0 ? 1 : room;
         uint32_t ahead = end - offset < look ? end - offset : look;
-        const unsigned char *at = text + sizeof(SrcUnit) * offset;
-        uint32_t zero;
-        if constexpr (sizeof(SrcUnit) != sizeof(DstUnit)) {
-            // Across widths the search converts what it passes when the piece
-            // will be just that: the units before the zero, or the ahead
-            // units (or one fewer, where the terminator then goes), with room
-            // for two units or more and no piece shortened below.
-            converted = room >= 2 && offset <= kMaxOffset && ahead <= kMaxOffset - offset;
-            zero = converted ? pieces::convertToZero<SrcUnit, DstUnit>(dst, at, ahead)
-                             : pieces::zeroWithin<SrcUnit>(at, ahead);
-        } else {
-            zero = pieces::zeroWithin<SrcUnit>(at, ahead);
-        }
+        uint32_t zero = pieces::zeroWithin<SrcUnit>(text + sizeof(SrcUnit) * offset, ahead);
         if (zero < ahead) end = offset + zero;
     }
     uint32_t remaining = end + 1 - offset;
@@ -197,7 +174,7 @@ TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t off
         static_assert(sizeof(SrcUnit) == sizeof(DstUnit), "the copy rule holds within a width");
         uint32_t units = pieces::copyToZero<SrcUnit>(dst, from, piece);
         if (units < piece) pieces::zeroUnits<DstUnit>(dst + sizeof(DstUnit) * units, piece - units);
-    } else if (!converted) {
+    } else {
         pieces::convertUnits<SrcUnit, DstUnit>(dst, from, piece);
     }
     pieces::zeroUnits<DstUnit>(dst + sizeof(DstUnit) * piece, 1);

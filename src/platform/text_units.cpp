@@ -35,12 +35,6 @@ uint16_t unitAt(const unsigned char *at) {
 
 void putUnit(unsigned char *at, uint16_t unit) { std::memcpy(at, &unit, sizeof unit); }
 
-size_t findZeroPlain(const unsigned char *text, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        if (unitAt(text + 2 * i) == 0) return i;
-    return count;
-}
-
 size_t copyToZeroPlain(unsigned char *dst, const unsigned char *src, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         uint16_t unit = unitAt(src + 2 * i);
@@ -58,31 +52,13 @@ void widenPlain(unsigned char *dst, const char *src, size_t count) {
     for (size_t i = 0; i < count; ++i) putUnit(dst + 2 * i, widenByte(src[i]));
 }
 
-size_t narrowToZeroPlain(char *dst, const unsigned char *src, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        uint16_t unit = unitAt(src + 2 * i);
-        if (unit == 0) return i;
-        dst[i] = narrowUnit(unit);
-    }
-    return count;
-}
-
-size_t widenToZeroPlain(unsigned char *dst, const char *src, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        if (src[i] == 0) return i;
-        putUnit(dst + 2 * i, widenByte(src[i]));
-    }
-    return count;
-}
-
-constexpr TextUnits kPlainUnits = {findZeroPlain, copyToZeroPlain,   narrowPlain,
-                                   widenPlain,    narrowToZeroPlain, widenToZeroPlain};
+constexpr TextUnits kPlainUnits = {copyToZeroPlain, narrowPlain, widenPlain};
 
 // ---- The bodies every vector level shares -----------------------------------------
 //
-// V gives kBlock (units a block) and four block operations: zeros(at), the
-// mask of a block's zero units; copy(dst, src), which copies a block and
-// returns that mask; narrow(dst, src) and widen(dst, src).
+// V gives kBlock (units a block), kStore (bytes a store writes) and three
+// block operations: copy(dst, src), which copies a block and returns the
+// mask of its zero units; narrow(dst, src) and widen(dst, src).
 
 // The unit of the lowest bit of a block's zero mask.
 ZLV_ALWAYS_INLINE size_t firstZero(size_t block, uint64_t zeros) {
@@ -101,20 +77,6 @@ ZLV_ALWAYS_INLINE size_t secondBlock(const void *dst) {
     static_assert((a & (a - 1)) == 0 && a / kUnit <= V::kBlock);
     const size_t skip = (a - (reinterpret_cast<uintptr_t>(dst) & (a - 1))) & (a - 1);
     return skip != 0 && skip % kUnit == 0 ? skip / kUnit : V::kBlock;
-}
-
-template <class V>
-ZLV_ALWAYS_INLINE size_t findZeroIn(const unsigned char *text, size_t count) {
-    constexpr size_t n = V::kBlock;
-    if (count < n) return findZeroPlain(text, count);
-    size_t i = 0;
-    for (; i + n <= count; i += n)
-        if (uint64_t zeros = V::zeros(text + 2 * i)) return firstZero(i, zeros);
-    if (i == count) return count;
-    // The blocks before hold no zero, so the first one here lies past them.
-    const size_t last = count - n;
-    uint64_t zeros = V::zeros(text + 2 * last);
-    return zeros ? firstZero(last, zeros) : count;
 }
 
 template <class V>
@@ -149,57 +111,6 @@ ZLV_ALWAYS_INLINE void widenIn(unsigned char *dst, const char *src, size_t count
     if (i < count) V::widen(dst + 2 * (count - n), src + count - n);
 }
 
-// Whole blocks without a zero are converted as blocks; the units of the
-// block that holds the first zero, up to it, through the plain loop, so
-// that nothing at or past the zero is written.
-template <class V>
-ZLV_ALWAYS_INLINE size_t narrowToZeroIn(char *dst, const unsigned char *src, size_t count) {
-    constexpr size_t n = V::kBlock;
-    if (count < n) return narrowToZeroPlain(dst, src, count);
-    size_t i = 0;
-    for (; i + n <= count; i += n) {
-        if (uint64_t zeros = V::zeros(src + 2 * i)) {
-            const size_t zero = firstZero(i, zeros);
-            narrowPlain(dst + i, src + 2 * i, zero - i);
-            return zero;
-        }
-        V::narrow(dst + i, src + 2 * i);
-    }
-    if (i == count) return count;
-    const size_t last = count - n;
-    if (uint64_t zeros = V::zeros(src + 2 * last)) {
-        const size_t zero = firstZero(last, zeros);  // at or past i: the units before hold none
-        narrowPlain(dst + i, src + 2 * i, zero - i);
-        return zero;
-    }
-    V::narrow(dst + last, src + 2 * last);
-    return count;
-}
-
-template <class V>
-ZLV_ALWAYS_INLINE size_t widenToZeroIn(unsigned char *dst, const char *src, size_t count) {
-    constexpr size_t n = V::kBlock;
-    if (count < n) return widenToZeroPlain(dst, src, count);
-    size_t i = 0;
-    for (; i + n <= count; i += n) {
-        if (uint64_t zeros = V::byteZeros(src + i)) {
-            const size_t zero = firstZero(i, zeros);
-            widenPlain(dst + 2 * i, src + i, zero - i);
-            return zero;
-        }
-        V::widen(dst + 2 * i, src + i);
-    }
-    if (i == count) return count;
-    const size_t last = count - n;
-    if (uint64_t zeros = V::byteZeros(src + last)) {
-        const size_t zero = firstZero(last, zeros);
-        widenPlain(dst + 2 * i, src + i, zero - i);
-        return zero;
-    }
-    V::widen(dst + 2 * last, src + last);
-    return count;
-}
-
 #if ZLV_X86_VECTORS
 // ---- SSE2: 32 units a block, in four 16-byte vectors ---------------------------------
 
@@ -224,9 +135,6 @@ struct Sse2Units {
     ZLV_TARGET_SSE2 static __m128i at(const unsigned char *p, int i) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
     }
-    ZLV_TARGET_SSE2 static uint64_t zeros(const unsigned char *p) {
-        return zerosOf(at(p, 0), at(p, 1), at(p, 2), at(p, 3));
-    }
     ZLV_TARGET_SSE2 static uint64_t copy(unsigned char *dst, const unsigned char *src) {
         const __m128i a = at(src, 0), b = at(src, 1), c = at(src, 2), d = at(src, 3);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), a);
@@ -247,13 +155,6 @@ struct Sse2Units {
                          _mm_packus_epi16(narrowable(at(src, 0)), narrowable(at(src, 1))));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 16),
                          _mm_packus_epi16(narrowable(at(src, 2)), narrowable(at(src, 3))));
-    }
-    ZLV_TARGET_SSE2 static uint64_t byteZeros(const char *src) {
-        const __m128i z = _mm_setzero_si128();
-        const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src)), z);
-        const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 16)), z);
-        return static_cast<uint16_t>(_mm_movemask_epi8(a)) |
-               static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(b))) << 16;
     }
     ZLV_TARGET_SSE2 static void widen(unsigned char *dst, const char *src) {
         const __m128i z = _mm_setzero_si128();
@@ -291,9 +192,6 @@ struct Avx2Units {
     ZLV_TARGET_AVX2 static __m256i at(const unsigned char *p, int i) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * i));
     }
-    ZLV_TARGET_AVX2 static uint64_t zeros(const unsigned char *p) {
-        return zerosOf(at(p, 0), at(p, 1), at(p, 2), at(p, 3));
-    }
     ZLV_TARGET_AVX2 static uint64_t copy(unsigned char *dst, const unsigned char *src) {
         const __m256i a = at(src, 0), b = at(src, 1), c = at(src, 2), d = at(src, 3);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst), a);
@@ -311,14 +209,6 @@ struct Avx2Units {
         const __m256i high = _mm256_packus_epi16(narrowable(at(src, 2)), narrowable(at(src, 3)));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst), _mm256_permute4x64_epi64(low, 0xD8));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 32), _mm256_permute4x64_epi64(high, 0xD8));
-    }
-    ZLV_TARGET_AVX2 static uint64_t byteZeros(const char *src) {
-        const __m256i z = _mm256_setzero_si256();
-        const __m256i a = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src)), z);
-        const __m256i b =
-            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 32)), z);
-        return static_cast<uint32_t>(_mm256_movemask_epi8(a)) |
-               static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(b))) << 32;
     }
     ZLV_TARGET_AVX2 static void widen(unsigned char *dst, const char *src) {
         for (int i = 0; i < 4; ++i)
@@ -341,7 +231,6 @@ struct Avx512Units {
         const __m512i z = _mm512_setzero_si512();
         return _mm512_cmpeq_epi16_mask(a, z) | static_cast<uint64_t>(_mm512_cmpeq_epi16_mask(b, z)) << 32;
     }
-    ZLV_TARGET_AVX512 static uint64_t zeros(const unsigned char *p) { return zerosOf(at(p, 0), at(p, 1)); }
     ZLV_TARGET_AVX512 static uint64_t copy(unsigned char *dst, const unsigned char *src) {
         const __m512i a = at(src, 0), b = at(src, 1);
         _mm512_storeu_si512(dst, a);
@@ -362,9 +251,6 @@ struct Avx512Units {
         // undefined vector inside the plain one.)
         _mm512_storeu_si512(dst, _mm512_maskz_permutexvar_epi64(0xFF, order, packed));
     }
-    ZLV_TARGET_AVX512 static uint64_t byteZeros(const char *src) {
-        return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(src), _mm512_setzero_si512());
-    }
     ZLV_TARGET_AVX512 static void widen(unsigned char *dst, const char *src) {
         _mm512_storeu_si512(dst,
                             _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src))));
@@ -373,22 +259,14 @@ struct Avx512Units {
     }
 };
 
-// Each level's four functions, compiled for that level.
-#define ZLV_TEXT_UNITS_LEVEL(Name, Target, V)                                                      \
-    Target size_t findZero##Name(const unsigned char *t, size_t n) { return findZeroIn<V>(t, n); } \
-    Target size_t copyToZero##Name(unsigned char *d, const unsigned char *s, size_t n) {           \
-        return copyToZeroIn<V>(d, s, n);                                                           \
-    }                                                                                              \
-    Target void narrow##Name(char *d, const unsigned char *s, size_t n) { narrowIn<V>(d, s, n); }  \
-    Target void widen##Name(unsigned char *d, const char *s, size_t n) { widenIn<V>(d, s, n); }    \
-    Target size_t narrowToZero##Name(char *d, const unsigned char *s, size_t n) {                  \
-        return narrowToZeroIn<V>(d, s, n);                                                         \
-    }                                                                                              \
-    Target size_t widenToZero##Name(unsigned char *d, const char *s, size_t n) {                   \
-        return widenToZeroIn<V>(d, s, n);                                                          \
-    }                                                                                              \
-    constexpr TextUnits k##Name##Units = {findZero##Name, copyToZero##Name,   narrow##Name,        \
-                                          widen##Name,    narrowToZero##Name, widenToZero##Name};
+// Each level's functions, compiled for that level.
+#define ZLV_TEXT_UNITS_LEVEL(Name, Target, V)                                                     \
+    Target size_t copyToZero##Name(unsigned char *d, const unsigned char *s, size_t n) {          \
+        return copyToZeroIn<V>(d, s, n);                                                          \
+    }                                                                                             \
+    Target void narrow##Name(char *d, const unsigned char *s, size_t n) { narrowIn<V>(d, s, n); } \
+    Target void widen##Name(unsigned char *d, const char *s, size_t n) { widenIn<V>(d, s, n); }   \
+    constexpr TextUnits k##Name##Units = {copyToZero##Name, narrow##Name, widen##Name};
 
 ZLV_TEXT_UNITS_LEVEL(Sse2, ZLV_TARGET_SSE2, Sse2Units)
 ZLV_TEXT_UNITS_LEVEL(Avx2, ZLV_TARGET_AVX2, Avx2Units)

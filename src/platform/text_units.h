@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Text in bulk: the search for a zero unit of wide text, the wide copy that
-// stops at one, narrowing and widening. Each comes in vector blocks for
-// every level the machine runs (SSE2, AVX2, AVX-512 on x86) and as the plain
-// loop everywhere; the library takes the machine's widest, found once, and
-// every level gives the same bytes (the tests hold each to the plain loop).
+// Text in bulk: the wide copy that stops at a zero unit, narrowing and
+// widening. Each comes in vector blocks for every level the machine runs
+// (SSE2, AVX2, AVX-512 on x86) and as the plain loop everywhere; the library
+// takes the machine's widest, found once, and every level gives the same
+// bytes (the tests hold each to the plain loop).
+//
+// Each reads all of its count units, so the search for the end of a text
+// that must read nothing behind its zero (text read across widths) is not
+// here: it reads unit by unit, or through memchr.
 //
 // Wide text is 16-bit units in the machine's byte order, at addresses that
 // need not be aligned, so the units are passed as bytes.
@@ -16,9 +20,6 @@
 namespace zlv {
 
 struct TextUnits {
-    // The index of the first zero unit among the count units at text, or
-    // count when there is none. Reads nothing beyond the count units.
-    size_t (*findZero)(const unsigned char *text, size_t count);
     // Copies the count units at src to dst up to the first zero unit and
     // returns its index (count when there is none). The units from that zero
     // on may be copied too: the caller fills them with zeros. Reads and
@@ -30,12 +31,6 @@ struct TextUnits {
     // The count bytes at src as count units at dst, each byte's value the
     // unit's.
     void (*widen)(unsigned char *dst, const char *src, size_t count);
-    // narrow and widen that stop at the first zero unit (byte) among the
-    // count and return its index, or count when there is none: one pass that
-    // finds a text's end and converts what stands before it. Writes the
-    // units (bytes) before that index and nothing else.
-    size_t (*narrowToZero)(char *dst, const unsigned char *src, size_t count);
-    size_t (*widenToZero)(unsigned char *dst, const char *src, size_t count);
 };
 
 // The functions of one level: the tests run each level the machine has. A
