@@ -187,6 +187,26 @@ void checkTextUnits(const std::string &bytes) {
             units.widen(widened.data(), reinterpret_cast<const char *>(at), source.size());
             plain.widen(plainWidened.data(), reinterpret_cast<const char *>(at), source.size());
             FUZZ_CHECK(widened.contents() == plainWidened.contents(), "level %d: widened", level);
+            // To the first zero, all of the units before it and half of them.
+            for (size_t limit : {count, count / 2}) {
+                fuzz::Block toZero(count), plainToZero(count);
+                zero = units.narrowToZero(reinterpret_cast<char *>(toZero.data()), at, count, limit);
+                FUZZ_CHECK(zero == plain.narrowToZero(reinterpret_cast<char *>(plainToZero.data()), at, count,
+                                                      limit),
+                           "level %d: narrowed to the zero", level);
+                const size_t kept = zero < limit ? zero : limit;
+                FUZZ_CHECK(toZero.contents().substr(0, kept) == plainToZero.contents().substr(0, kept),
+                           "level %d: units narrowed to the zero", level);
+                fuzz::Block wideToZero(2 * source.size()), plainWideToZero(2 * source.size());
+                const char *narrowAt = reinterpret_cast<const char *>(at);
+                zero = units.widenToZero(wideToZero.data(), narrowAt, source.size(), limit);
+                FUZZ_CHECK(zero == plain.widenToZero(plainWideToZero.data(), narrowAt, source.size(), limit),
+                           "level %d: widened to the zero", level);
+                const size_t wideKept = 2 * (zero < limit ? zero : limit);
+                FUZZ_CHECK(wideToZero.contents().substr(0, wideKept) ==
+                               plainWideToZero.contents().substr(0, wideKept),
+                           "level %d: bytes widened to the zero", level);
+            }
         }
     }
 }

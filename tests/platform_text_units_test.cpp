@@ -186,6 +186,66 @@ TEST_P(TextUnitsLevel, WidenAsThePlainLoop) {
         }
 }
 
+// The limits a conversion to the first zero is given for a text whose zero
+// stands at zero among count: none, the units before the zero but one,
+// all of them, and one in the middle of the count.
+std::vector<size_t> limitsFor(size_t count, size_t zero) {
+    std::vector<size_t> limits = {0, zero, count / 2};
+    if (zero > 0) limits.push_back(zero - 1);
+    return limits;
+}
+
+// Narrowed up to the first zero unit: the index and the bytes written (the
+// units before the zero, at most limit) as the plain loop gives them, and
+// nothing else written.
+TEST_P(TextUnitsLevel, NarrowToZeroAsThePlainLoop) {
+    std::mt19937 rng(6);
+    for (size_t count : counts())
+        for (size_t offset = 0; offset <= kLine; ++offset) {
+            Units text(count, offset, rng);
+            for (size_t zero : zeroPlaces(count, offset)) {
+                if (zero < count) text.set(zero, 0);
+                for (size_t limit : limitsFor(count, zero)) {
+                    Destination got(count, (offset * 3) % kLine), want(count, 0);
+                    size_t at =
+                        units().narrowToZero(reinterpret_cast<char *>(got.data()), text.data(), count, limit);
+                    size_t plainAt = plain().narrowToZero(reinterpret_cast<char *>(want.data()), text.data(),
+                                                          count, limit);
+                    ASSERT_EQ(at, zero) << "count " << count << ", offset " << offset << ", limit " << limit;
+                    ASSERT_EQ(plainAt, zero);
+                    ASSERT_EQ(got.bytes(), want.bytes())
+                        << "count " << count << ", offset " << offset << ", limit " << limit;
+                    ASSERT_TRUE(got.outsideUntouched()) << "count " << count << ", offset " << offset;
+                }
+                if (zero < count) text.set(zero, nonZeroUnit(rng));
+            }
+        }
+}
+
+// Widened up to the first zero byte, as the plain loop does.
+TEST_P(TextUnitsLevel, WidenToZeroAsThePlainLoop) {
+    std::mt19937 rng(7);
+    for (size_t count : counts())
+        for (size_t offset = 0; offset <= kLine; ++offset) {
+            std::unique_ptr<char[]> block(new char[offset + count + 1]);
+            char *bytes = block.get() + offset;
+            for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(rng() % 255 + 1);
+            for (size_t zero : zeroPlaces(count, offset)) {
+                if (zero < count) bytes[zero] = 0;
+                for (size_t limit : limitsFor(count, zero)) {
+                    Destination got(2 * count, (offset * 3) % kLine), want(2 * count, 0);
+                    ASSERT_EQ(units().widenToZero(got.data(), bytes, count, limit), zero)
+                        << "count " << count << ", offset " << offset << ", limit " << limit;
+                    ASSERT_EQ(plain().widenToZero(want.data(), bytes, count, limit), zero);
+                    ASSERT_EQ(got.bytes(), want.bytes())
+                        << "count " << count << ", offset " << offset << ", limit " << limit;
+                    ASSERT_TRUE(got.outsideUntouched()) << "count " << count << ", offset " << offset;
+                }
+                if (zero < count) bytes[zero] = static_cast<char>(rng() % 255 + 1);
+            }
+        }
+}
+
 // The plain loops themselves, on the cases that matter.
 TEST(TextUnitsPlain, Edges) {
     const char16_t text[] = {u'a', 0x00FF, 0x0100, 0xFFFF, 0x0041, 0};
@@ -231,6 +291,47 @@ TEST_P(TextUnitsLevel, ReadNothingPastTheirUnits) {
                 // Widened: the last count bytes, which end where the units do.
                 this->units().widen(dst.data(), reinterpret_cast<const char *>(at) + count, count);
                 EXPECT_TRUE(dst.outsideUntouched());
+            }
+        }
+}
+
+// Text whose zero is the last unit (byte) before an unreadable page while
+// the count claims far more, the text beginning at every place of the
+// page's last 128 bytes and before them; and text right after an
+// unreadable page, its zero anywhere in the first vectors. Neither the
+// search nor the conversion may touch the page (a fault ends the test).
+TEST_P(TextUnitsLevel, ConversionsToZeroStopAtAZeroBesideAnUnreadablePage) {
+    std::string why;
+    if (!testutil::pageEdgesAvailable(&why)) GTEST_SKIP() << why;
+    std::mt19937 rng(8);
+    constexpr size_t kClaimed = 1 << 20;  // far past the page
+    for (testutil::PageEdge edge :
+         {testutil::PageEdge::kAfterUnreadablePage, testutil::PageEdge::kBeforeUnreadablePage})
+        for (size_t length = 0; length <= 130; ++length) {
+            SCOPED_TRACE(std::string(testutil::pageEdgeName(edge)) + ", length " + std::to_string(length));
+            std::u16string wide;
+            std::string narrow;
+            for (size_t i = 0; i < length; ++i) {
+                wide += static_cast<char16_t>(nonZeroUnit(rng));
+                narrow += static_cast<char>(rng() % 255 + 1);
+            }
+            testutil::PageEdgeBytes wideText = testutil::PageEdgeBytes::wideText(wide, edge);
+            testutil::PageEdgeBytes narrowText = testutil::PageEdgeBytes::text(narrow, edge);
+            ASSERT_TRUE(wideText.ok() && narrowText.ok()) << wideText.whyNot() << narrowText.whyNot();
+            for (size_t limit : {size_t{0}, length / 2, length + 1}) {
+                const size_t written = std::min(length, limit);
+                std::string narrowed(written, '\0'), wantNarrowed;
+                std::u16string widened(written, u'\0');
+                for (size_t i = 0; i < written; ++i)
+                    wantNarrowed += wide[i] <= 0xFF ? static_cast<char>(wide[i]) : '?';
+                const auto *at = static_cast<const unsigned char *>(wideText.data());
+                ASSERT_EQ(units().narrowToZero(narrowed.data(), at, kClaimed, limit), length);
+                ASSERT_EQ(units().widenToZero(reinterpret_cast<unsigned char *>(widened.data()),
+                                              narrowText.chars(), kClaimed, limit),
+                          length);
+                EXPECT_EQ(narrowed, wantNarrowed);
+                for (size_t i = 0; i < written; ++i)
+                    ASSERT_EQ(widened[i], static_cast<unsigned char>(narrow[i])) << "unit " << i;
             }
         }
 }

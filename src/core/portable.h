@@ -35,6 +35,20 @@
 #define ZLV_INTERNAL
 #endif
 
+// A function whose memory reads the address and thread sanitizers must not
+// check: one that loads whole aligned vectors which may hold bytes beyond
+// the caller's text (see zeroUnit in platform/text_units.cpp, the only one).
+// Such a load cannot fault, since an aligned vector never crosses a page,
+// and nothing it finds beyond the text decides anything; but the
+// sanitizers, which check each load's every byte, would report it.
+#if defined(__clang__)
+#define ZLV_NO_SANITIZE_READS __attribute__((no_sanitize("address", "thread")))
+#elif defined(__GNUC__)
+#define ZLV_NO_SANITIZE_READS __attribute__((no_sanitize_address, no_sanitize_thread))
+#else
+#define ZLV_NO_SANITIZE_READS
+#endif
+
 namespace zlv {
 
 // An unsigned 128-bit product, in two halves.

@@ -80,6 +80,20 @@ inline void convertUnits(unsigned char *dst, const unsigned char *src, uint32_t 
         textUnits().narrow(reinterpret_cast<char *>(dst), src, count);
 }
 
+// The index of the first zero unit among the count at src (or count) with
+// the units before it, at most limit of them, converted into dst across
+// widths; nothing behind the zero is read in any way a program can see.
+template <typename SrcUnit, typename DstUnit>
+inline uint32_t convertToZero(unsigned char *dst, const unsigned char *src, uint32_t count, uint32_t limit) {
+    static_assert(sizeof(SrcUnit) != sizeof(DstUnit), "within a width the copy rule applies");
+    if constexpr (sizeof(SrcUnit) == 1)
+        return static_cast<uint32_t>(
+            textUnits().widenToZero(dst, reinterpret_cast<const char *>(src), count, limit));
+    else
+        return static_cast<uint32_t>(
+            textUnits().narrowToZero(reinterpret_cast<char *>(dst), src, count, limit));
+}
+
 template <typename DstUnit>
 inline void zeroUnits(unsigned char *dst, uint32_t count) {
     std::memset(dst, 0, sizeof(DstUnit) * static_cast<size_t>(count));
@@ -137,13 +151,31 @@ TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t off
     }
     if (offset >= length) return {ST_NO_DATA, 0, 0};
     uint32_t end = length - 1;  // where the terminator stands
+    bool converted = false;     // the piece's units are in dst already
     if constexpr (rule == ZeroInside::kEndsText) {
         // A zero just before the offset: the text ended there, at a piece of
         // one unit that delivered its terminator.
         if (offset > 0 && unitAt<SrcUnit>(text, offset - 1) == 0) return {ST_NO_DATA, 0, 0};
         uint32_t look = room == 0 ? 1 : room;
         uint32_t ahead = end - offset < look ? end - offset : look;
-        uint32_t zero = pieces::zeroWithin<SrcUnit>(text + sizeof(SrcUnit) * offset, ahead);
+        uint32_t zero;
+        if constexpr (sizeof(SrcUnit) != sizeof(DstUnit)) {
+            // Across widths, a piece of two units or more is converted while
+            // its end is searched: the units before the zero, as many as the
+            // piece below takes (room - 1, or what keeps the offset in
+            // range), which is then exactly what is written.
+            if (room >= 2) {
+                uint32_t limit = offset < kMaxOffset ? kMaxOffset - offset : 0;
+                if (limit > room - 1) limit = room - 1;
+                zero = pieces::convertToZero<SrcUnit, DstUnit>(dst, text + sizeof(SrcUnit) * offset, ahead,
+                                                               limit);
+                converted = true;
+            } else {
+                zero = pieces::zeroWithin<SrcUnit>(text + sizeof(SrcUnit) * offset, ahead);
+            }
+        } else {
+            zero = pieces::zeroWithin<SrcUnit>(text + sizeof(SrcUnit) * offset, ahead);
+        }
         if (zero < ahead) end = offset + zero;
     }
     uint32_t remaining = end + 1 - offset;
@@ -174,7 +206,7 @@ TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t off
         static_assert(sizeof(SrcUnit) == sizeof(DstUnit), "the copy rule holds within a width");
         uint32_t units = pieces::copyToZero<SrcUnit>(dst, from, piece);
         if (units < piece) pieces::zeroUnits<DstUnit>(dst + sizeof(DstUnit) * units, piece - units);
-    } else {
+    } else if (!converted) {
         pieces::convertUnits<SrcUnit, DstUnit>(dst, from, piece);
     }
     pieces::zeroUnits<DstUnit>(dst + sizeof(DstUnit) * piece, 1);

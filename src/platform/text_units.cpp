@@ -10,12 +10,18 @@
 // destination is aligned to the vectors (secondBlock); measured, that paid
 // for the copy and not for narrowing or widening, whose blocks go on from
 // the first.
+//
+// The conversions that stop at the first zero (narrowToZero, widenToZero)
+// search each stretch of their units for the zero in aligned vectors
+// (zeroIn), which may load bytes outside the units, and then convert only
+// the units before the zero with the forms above.
 #include "platform/text_units.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "core/portable.h"
 #include "platform/platform.h"
 
 #if ZLV_X86_VECTORS
@@ -52,7 +58,33 @@ void widenPlain(unsigned char *dst, const char *src, size_t count) {
     for (size_t i = 0; i < count; ++i) putUnit(dst + 2 * i, widenByte(src[i]));
 }
 
-constexpr TextUnits kPlainUnits = {copyToZeroPlain, narrowPlain, widenPlain};
+// The first zero unit among count, unit by unit.
+size_t zeroUnitPlain(const unsigned char *src, size_t count) {
+    size_t i = 0;
+    while (i < count && unitAt(src + 2 * i) != 0) ++i;
+    return i;
+}
+
+// The first zero byte among count, or count.
+size_t zeroBytePlain(const char *src, size_t count) {
+    const void *zero = std::memchr(src, 0, count);
+    return zero ? static_cast<size_t>(static_cast<const char *>(zero) - src) : count;
+}
+
+size_t narrowToZeroPlain(char *dst, const unsigned char *src, size_t count, size_t limit) {
+    const size_t zero = zeroUnitPlain(src, count);
+    narrowPlain(dst, src, zero < limit ? zero : limit);
+    return zero;
+}
+
+size_t widenToZeroPlain(unsigned char *dst, const char *src, size_t count, size_t limit) {
+    const size_t zero = zeroBytePlain(src, count);
+    widenPlain(dst, src, zero < limit ? zero : limit);
+    return zero;
+}
+
+constexpr TextUnits kPlainUnits = {copyToZeroPlain, narrowPlain, widenPlain, narrowToZeroPlain,
+                                   widenToZeroPlain};
 
 // ---- The bodies every vector level shares -----------------------------------------
 //
@@ -111,6 +143,90 @@ ZLV_ALWAYS_INLINE void widenIn(unsigned char *dst, const char *src, size_t count
     if (i < count) V::widen(dst + 2 * (count - n), src + count - n);
 }
 
+// Text read to its first zero goes in stretches: each is searched for a
+// zero, then the units of it before the zero are converted while they are
+// still in the first-level cache. Measured on texts far larger than the
+// caches, stretches of 2 to 4 KiB of source kept the reads from memory
+// flowing best (short ones pay for the calls, long ones are read twice from
+// memory). search(src, n) is the level's search for a zero unit or byte
+// (zeroIn).
+constexpr size_t kWideStretch = 2048;    // units
+constexpr size_t kNarrowStretch = 1024;  // bytes
+
+template <class V>
+ZLV_ALWAYS_INLINE size_t narrowToZeroIn(char *dst, const unsigned char *src, size_t count, size_t limit,
+                                        size_t (*search)(const unsigned char *, size_t)) {
+    for (size_t i = 0; i < count; i += kWideStretch) {
+        const size_t n = count - i < kWideStretch ? count - i : kWideStretch;
+        const size_t zero = search(src + 2 * i, n);
+        if (i < limit) narrowIn<V>(dst + i, src + 2 * i, zero < limit - i ? zero : limit - i);
+        if (zero < n) return i + zero;
+    }
+    return count;
+}
+
+template <class V>
+ZLV_ALWAYS_INLINE size_t widenToZeroIn(unsigned char *dst, const char *src, size_t count, size_t limit,
+                                       size_t (*search)(const unsigned char *, size_t)) {
+    for (size_t i = 0; i < count; i += kNarrowStretch) {
+        const size_t n = count - i < kNarrowStretch ? count - i : kNarrowStretch;
+        const size_t zero = search(reinterpret_cast<const unsigned char *>(src) + i, n);
+        if (i < limit) widenIn<V>(dst + 2 * i, src + i, zero < limit - i ? zero : limit - i);
+        if (zero < n) return i + zero;
+    }
+    return count;
+}
+
+// The search for the first zero among count units of Z::kUnit bytes (one
+// or two) at src, in aligned vectors of Z::kVector bytes. Z::zerosAt(p)
+// loads the vector at p (aligned) and returns its zero units as a mask, a
+// bit for every Z::kBytesPerBit bytes (a zero unit's lowest bit that of its
+// first byte).
+//
+// It reads bytes outside the count units, and behind the first zero, and
+// that is safe and cannot be seen:
+//   - every load is of a whole vector at an address that is a multiple of
+//     its size, so it lies within one page; and every vector it loads holds
+//     at least one byte of a unit that is to be examined: the first vector
+//     holds src, and each next one is loaded only when no unit before it
+//     was zero and units remain. A page that holds a unit the caller handed
+//     over is readable, so no load can fault;
+//   - the bits of the bytes before src and after the count units are
+//     cleared before anything is decided, and of the rest only the lowest
+//     set bit counts: what lies behind the first zero (bytes the caller
+//     may not own, or that another thread may be writing) changes neither
+//     the index returned nor which vectors are loaded;
+//   - wide units stand at even addresses (a caller hands over wide text
+//     aligned to its units; the callers here take the plain search when one
+//     does not), so a vector holds whole units.
+// The sanitizers check every byte of each load, and would report the bytes
+// a load holds beyond the units, so the search is compiled without them
+// (ZLV_NO_SANITIZE_READS). Valgrind takes such loads as they are (partial
+// loads), and the bytes it marks undefined are among those whose bits are
+// cleared or lie above the lowest bit that counts.
+template <class Z>
+ZLV_NO_SANITIZE_READS ZLV_ALWAYS_INLINE size_t zeroIn(const unsigned char *src, size_t count) {
+    constexpr size_t kBytes = Z::kVector, kPer = Z::kBytesPerBit, kBits = kBytes / kPer;
+    static_assert(kBits <= 64, "a vector's mask fits in 64 bits");
+    if (count == 0) return 0;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(src);
+    const size_t head = address & (kBytes - 1);  // bytes of the first vector before src
+    const auto *vector = reinterpret_cast<const unsigned char *>(address - head);
+    const size_t total = head + Z::kUnit * count;       // bytes from the first vector to the end of the units
+    const size_t last = (total - 1) / kBytes * kBytes;  // where the last vector begins
+    uint64_t zeros = Z::zerosAt(vector) & (~uint64_t{0} << (head / kPer));
+    size_t done = 0;  // bytes of the vectors before this one
+    // countr_zero is 64 (not below kBits) for a vector without a zero.
+    for (; done != last; done += kBytes, zeros = Z::zerosAt(vector + done)) {
+        const size_t bit = static_cast<size_t>(std::countr_zero(zeros));
+        if (bit < kBits) return (done + kPer * bit - head) / Z::kUnit;
+    }
+    const size_t tail = total - last;  // bytes of the units in the last vector
+    if (tail < kBytes) zeros &= (uint64_t{1} << (tail / kPer)) - 1;
+    const size_t bit = static_cast<size_t>(std::countr_zero(zeros));
+    return bit < kBits ? (done + kPer * bit - head) / Z::kUnit : count;
+}
+
 #if ZLV_X86_VECTORS
 // ---- SSE2: 32 units a block, in four 16-byte vectors ---------------------------------
 
@@ -156,6 +272,21 @@ struct Sse2Units {
         _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 16),
                          _mm_packus_epi16(narrowable(at(src, 2)), narrowable(at(src, 3))));
     }
+    // The searches' vectors (see zeroIn), of wide units and of bytes.
+    struct WideZeros {
+        static constexpr size_t kUnit = 2, kVector = 16, kBytesPerBit = 1;
+        ZLV_NO_SANITIZE_READS ZLV_TARGET_SSE2 static uint64_t zerosAt(const unsigned char *p) {
+            const __m128i units = _mm_load_si128(reinterpret_cast<const __m128i *>(p));
+            return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())));
+        }
+    };
+    struct NarrowZeros {
+        static constexpr size_t kUnit = 1, kVector = 16, kBytesPerBit = 1;
+        ZLV_NO_SANITIZE_READS ZLV_TARGET_SSE2 static uint64_t zerosAt(const unsigned char *p) {
+            const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i *>(p));
+            return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        }
+    };
     ZLV_TARGET_SSE2 static void widen(unsigned char *dst, const char *src) {
         const __m128i z = _mm_setzero_si128();
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
@@ -210,6 +341,22 @@ struct Avx2Units {
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst), _mm256_permute4x64_epi64(low, 0xD8));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 32), _mm256_permute4x64_epi64(high, 0xD8));
     }
+    struct WideZeros {
+        static constexpr size_t kUnit = 2, kVector = 32, kBytesPerBit = 1;
+        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX2 static uint64_t zerosAt(const unsigned char *p) {
+            const __m256i units = _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
+            return static_cast<uint32_t>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi16(units, _mm256_setzero_si256())));
+        }
+    };
+    struct NarrowZeros {
+        static constexpr size_t kUnit = 1, kVector = 32, kBytesPerBit = 1;
+        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX2 static uint64_t zerosAt(const unsigned char *p) {
+            const __m256i bytes = _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
+            return static_cast<uint32_t>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())));
+        }
+    };
     ZLV_TARGET_AVX2 static void widen(unsigned char *dst, const char *src) {
         for (int i = 0; i < 4; ++i)
             _mm256_storeu_si256(
@@ -251,6 +398,18 @@ struct Avx512Units {
         // undefined vector inside the plain one.)
         _mm512_storeu_si512(dst, _mm512_maskz_permutexvar_epi64(0xFF, order, packed));
     }
+    struct WideZeros {
+        static constexpr size_t kUnit = 2, kVector = 64, kBytesPerBit = 2;
+        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX512 static uint64_t zerosAt(const unsigned char *p) {
+            return _mm512_cmpeq_epi16_mask(_mm512_load_si512(p), _mm512_setzero_si512());
+        }
+    };
+    struct NarrowZeros {
+        static constexpr size_t kUnit = 1, kVector = 64, kBytesPerBit = 1;
+        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX512 static uint64_t zerosAt(const unsigned char *p) {
+            return _mm512_cmpeq_epi8_mask(_mm512_load_si512(p), _mm512_setzero_si512());
+        }
+    };
     ZLV_TARGET_AVX512 static void widen(unsigned char *dst, const char *src) {
         _mm512_storeu_si512(dst,
                             _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src))));
@@ -260,13 +419,27 @@ struct Avx512Units {
 };
 
 // Each level's functions, compiled for that level.
-#define ZLV_TEXT_UNITS_LEVEL(Name, Target, V)                                                     \
-    Target size_t copyToZero##Name(unsigned char *d, const unsigned char *s, size_t n) {          \
-        return copyToZeroIn<V>(d, s, n);                                                          \
-    }                                                                                             \
-    Target void narrow##Name(char *d, const unsigned char *s, size_t n) { narrowIn<V>(d, s, n); } \
-    Target void widen##Name(unsigned char *d, const char *s, size_t n) { widenIn<V>(d, s, n); }   \
-    constexpr TextUnits k##Name##Units = {copyToZero##Name, narrow##Name, widen##Name};
+#define ZLV_TEXT_UNITS_LEVEL(Name, Target, V)                                                              \
+    Target size_t copyToZero##Name(unsigned char *d, const unsigned char *s, size_t n) {                   \
+        return copyToZeroIn<V>(d, s, n);                                                                   \
+    }                                                                                                      \
+    Target void narrow##Name(char *d, const unsigned char *s, size_t n) { narrowIn<V>(d, s, n); }          \
+    Target void widen##Name(unsigned char *d, const char *s, size_t n) { widenIn<V>(d, s, n); }            \
+    ZLV_NOINLINE ZLV_NO_SANITIZE_READS Target size_t zeroUnit##Name(const unsigned char *s, size_t n) {    \
+        return zeroIn<V::WideZeros>(s, n);                                                                 \
+    }                                                                                                      \
+    ZLV_NOINLINE ZLV_NO_SANITIZE_READS Target size_t zeroByte##Name(const unsigned char *s, size_t n) {    \
+        return zeroIn<V::NarrowZeros>(s, n);                                                               \
+    }                                                                                                      \
+    Target size_t narrowToZero##Name(char *d, const unsigned char *s, size_t n, size_t limit) {            \
+        const bool even = (reinterpret_cast<uintptr_t>(s) & 1) == 0;                                       \
+        return narrowToZeroIn<V>(d, s, n, limit, even ? zeroUnit##Name : zeroUnitPlain);                   \
+    }                                                                                                      \
+    Target size_t widenToZero##Name(unsigned char *d, const char *s, size_t n, size_t limit) {             \
+        return widenToZeroIn<V>(d, s, n, limit, zeroByte##Name);                                           \
+    }                                                                                                      \
+    constexpr TextUnits k##Name##Units = {copyToZero##Name, narrow##Name, widen##Name, narrowToZero##Name, \
+                                          widenToZero##Name};
 
 ZLV_TEXT_UNITS_LEVEL(Sse2, ZLV_TARGET_SSE2, Sse2Units)
 ZLV_TEXT_UNITS_LEVEL(Avx2, ZLV_TARGET_AVX2, Avx2Units)

@@ -5,9 +5,11 @@
 // takes the machine's widest, found once, and every level gives the same
 // bytes (the tests hold each to the plain loop).
 //
-// Each reads all of its count units, so the search for the end of a text
-// that must read nothing behind its zero (text read across widths) is not
-// here: it reads unit by unit, or through memchr.
+// copyToZero, narrow and widen read all of their count units. Text read
+// across widths must read nothing behind its first zero, however many units
+// its length claims: narrowToZero and widenToZero find that zero and convert
+// the units before it, a few KiB at a time so that each stretch is still in
+// the cache when it is converted.
 //
 // Wide text is 16-bit units in the machine's byte order, at addresses that
 // need not be aligned, so the units are passed as bytes.
@@ -31,6 +33,14 @@ struct TextUnits {
     // The count bytes at src as count units at dst, each byte's value the
     // unit's.
     void (*widen)(unsigned char *dst, const char *src, size_t count);
+    // The index of the first zero unit among the count at src (count when
+    // there is none), with the units before it, but no more than limit of
+    // them, narrowed into dst as narrow does. Writes nothing else, and
+    // nothing read behind that zero unit decides anything: no program can
+    // tell that more than the units up to it were looked at.
+    size_t (*narrowToZero)(char *dst, const unsigned char *src, size_t count, size_t limit);
+    // The same for count bytes at src, widened into dst as widen does.
+    size_t (*widenToZero)(unsigned char *dst, const char *src, size_t count, size_t limit);
 };
 
 // The functions of one level: the tests run each level the machine has. A
