@@ -1599,7 +1599,8 @@ ZLV_ALWAYS_INLINE const char *copyRuns(int &s, const char *at, Input &in, Output
 #if defined(ZLV_REFERENCE_WALKS)
 // The plain walk: the rows of the state are tried in table order, as
 // selectRow does, and the action is done as the row says.
-int32_t walkPlain(const char *text, Output &out) {
+int32_t walkPlain(const char *text, char *buffer, uint64_t size, uint64_t &produced) {
+    Output out{buffer, size, 0};
     const size_t length = std::strlen(text);
     char hold[kHoldCapacity];
     size_t held = 0;
@@ -1633,6 +1634,7 @@ int32_t walkPlain(const char *text, Output &out) {
         pos += row.advance != 0 ? 1 : 0;
         state = row.next;
     }
+    produced = out.count;
     return ST_OK;
 }
 #endif
@@ -1643,15 +1645,14 @@ int32_t walkPlain(const char *text, Output &out) {
 // so that only the step load lies on the path from one step to the next.
 // Compiled once for each level's block compares.
 template <class Compares>
-ZLV_ALWAYS_INLINE int32_t walkBlocks(const char *text, Output &out) {
+ZLV_ALWAYS_INLINE int32_t walkBlocks(const char *text, char *const buffer, const uint64_t size,
+                                     uint64_t &produced) {
     Input in{text};
     RunWindows windows{text};
     char hold[kHoldCapacity];
     size_t held = 0;  // below kHoldCapacity (see kHolding), so hold[held] is always inside
     char sink;        // where a byte goes that is not produced or falls past the buffer
-    Output o = out;   // kept in registers, given back at the end
-    char *const buffer = o.buffer;
-    const uint64_t size = o.size;
+    Output o{buffer, size, 0};
     uint64_t count = 0;
     const char *at = text;                 // in the statement, or in in.tail near its end
     size_t state = stepIndex(NS_TEXT, 0);  // the state as kStepState bits
@@ -1689,23 +1690,28 @@ ZLV_ALWAYS_INLINE int32_t walkBlocks(const char *text, Output &out) {
         state = step & kStepState;
         if (state == 0) break;  // stop
     }
-    out.count = count;
+    produced = count;
     return ST_OK;
 }
 
-using Walk = int32_t (*)(const char *, Output &);
+// A walk takes the buffer and its size as they came and gives back the
+// count of bytes produced: passed apart rather than as an Output in memory,
+// whose halves the caller would store one by one and the walk load at once.
+using Walk = int32_t (*)(const char *, char *, uint64_t, uint64_t &);
 
-int32_t walkScalar(const char *text, Output &out) { return walkBlocks<ScalarCompares>(text, out); }
+int32_t walkScalar(const char *text, char *buffer, uint64_t size, uint64_t &produced) {
+    return walkBlocks<ScalarCompares>(text, buffer, size, produced);
+}
 
 #if ZLV_X86_VECTORS
-ZLV_TARGET_SSE2 int32_t walkSse2(const char *text, Output &out) {
-    return walkBlocks<Sse2Compares>(text, out);
+ZLV_TARGET_SSE2 int32_t walkSse2(const char *text, char *buffer, uint64_t size, uint64_t &produced) {
+    return walkBlocks<Sse2Compares>(text, buffer, size, produced);
 }
-ZLV_TARGET_AVX2 int32_t walkAvx2(const char *text, Output &out) {
-    return walkBlocks<Avx2Compares>(text, out);
+ZLV_TARGET_AVX2 int32_t walkAvx2(const char *text, char *buffer, uint64_t size, uint64_t &produced) {
+    return walkBlocks<Avx2Compares>(text, buffer, size, produced);
 }
-ZLV_TARGET_AVX512 int32_t walkAvx512(const char *text, Output &out) {
-    return walkBlocks<Avx512Compares>(text, out);
+ZLV_TARGET_AVX512 int32_t walkAvx512(const char *text, char *buffer, uint64_t size, uint64_t &produced) {
+    return walkBlocks<Avx512Compares>(text, buffer, size, produced);
 }
 #endif
 
@@ -1732,21 +1738,20 @@ Walk walkFor(CpuLevel level) {
 // Checks the arguments, walks, and finishes the output: a zero byte after
 // it, or in the buffer's last byte when the output filled the buffer (the
 // reported length then counts the bytes kept before that zero).
-int32_t rewrite(int32_t (*walk)(const char *, Output &), const char *text, char *buffer, uint64_t bufferSize,
-                uint64_t *lengthOut) {
+int32_t rewrite(Walk walk, const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut) {
     // A buffer of no bytes cannot even hold the terminator: a caller's
     // mistake, not an empty result.
     if (text == nullptr || buffer == nullptr || bufferSize == 0) return ST_BAD_ARG;
-    Output out{buffer, bufferSize, 0};
-    int32_t status = walk(text, out);
+    uint64_t count = 0;
+    int32_t status = walk(text, buffer, bufferSize, count);
     if (status != ST_OK) return status;
     uint64_t reported;
-    if (out.count < out.size) {
-        buffer[out.count] = 0;
-        reported = out.count + 1;
+    if (count < bufferSize) {
+        buffer[count] = 0;
+        reported = count + 1;
     } else {
-        buffer[out.size - 1] = 0;
-        reported = out.size - 1;
+        buffer[bufferSize - 1] = 0;
+        reported = bufferSize - 1;
     }
     if (lengthOut != nullptr) *lengthOut = reported;
     return ST_OK;
