@@ -1592,14 +1592,20 @@ ZLV_ALWAYS_INLINE const char *copyRuns(int &s, const char *at, Input &in, Output
 }
 
 // ---- The two walks ----------------------------------------------------------
-// Both return ST_OK when the scan stopped (out then holds the output and its
-// count) or ST_BAD_ESCAPE. The scan never moves past the terminating zero:
+// Both return ST_OK when the scan stopped (the buffer then holds the output,
+// with its count beside the status) or ST_BAD_ESCAPE. The two come back in
+// registers, as a pair of integers. The scan never moves past the terminating zero:
 // end rows do not advance.
+
+struct WalkResult {
+    int32_t status;
+    uint64_t count;  // the bytes produced, when the status is ST_OK
+};
 
 #if defined(ZLV_REFERENCE_WALKS)
 // The plain walk: the rows of the state are tried in table order, as
 // selectRow does, and the action is done as the row says.
-int32_t walkPlain(const char *text, char *buffer, uint64_t size, uint64_t &produced) {
+WalkResult walkPlain(const char *text, char *buffer, uint64_t size) {
     Output out{buffer, size, 0};
     const size_t length = std::strlen(text);
     char hold[kHoldCapacity];
@@ -1621,7 +1627,7 @@ int32_t walkPlain(const char *text, char *buffer, uint64_t size, uint64_t &produ
                 held = 0;
                 break;
             case NA_FAIL:
-                return ST_BAD_ESCAPE;
+                return {ST_BAD_ESCAPE, 0};
             case NA_AT:
                 out.put('@');
                 break;
@@ -1634,8 +1640,7 @@ int32_t walkPlain(const char *text, char *buffer, uint64_t size, uint64_t &produ
         pos += row.advance != 0 ? 1 : 0;
         state = row.next;
     }
-    produced = out.count;
-    return ST_OK;
+    return {ST_OK, out.count};
 }
 #endif
 
@@ -1645,8 +1650,7 @@ int32_t walkPlain(const char *text, char *buffer, uint64_t size, uint64_t &produ
 // so that only the step load lies on the path from one step to the next.
 // Compiled once for each level's block compares.
 template <class Compares>
-ZLV_ALWAYS_INLINE int32_t walkBlocks(const char *text, char *const buffer, const uint64_t size,
-                                     uint64_t &produced) {
+ZLV_ALWAYS_INLINE WalkResult walkBlocks(const char *text, char *const buffer, const uint64_t size) {
     Input in{text};
     RunWindows windows{text};
     char hold[kHoldCapacity];
@@ -1669,7 +1673,7 @@ ZLV_ALWAYS_INLINE int32_t walkBlocks(const char *text, char *const buffer, const
             step = kSteps.at[state | byte];
         }
         if (step & F_SLOW) {
-            if (!(step & F_EMPTY)) return ST_BAD_ESCAPE;
+            if (!(step & F_EMPTY)) return {ST_BAD_ESCAPE, 0};
             o.count = count;
             o.put(hold, held);
             count = o.count;
@@ -1690,28 +1694,27 @@ ZLV_ALWAYS_INLINE int32_t walkBlocks(const char *text, char *const buffer, const
         state = step & kStepState;
         if (state == 0) break;  // stop
     }
-    produced = count;
-    return ST_OK;
+    return {ST_OK, count};
 }
 
-// A walk takes the buffer and its size as they came and gives back the
-// count of bytes produced: passed apart rather than as an Output in memory,
-// whose halves the caller would store one by one and the walk load at once.
-using Walk = int32_t (*)(const char *, char *, uint64_t, uint64_t &);
+// A walk takes the buffer and its size as they came, in registers rather
+// than as an Output in memory, whose halves the caller would store one by one
+// and the walk load at once.
+using Walk = WalkResult (*)(const char *, char *, uint64_t);
 
-int32_t walkScalar(const char *text, char *buffer, uint64_t size, uint64_t &produced) {
-    return walkBlocks<ScalarCompares>(text, buffer, size, produced);
+WalkResult walkScalar(const char *text, char *buffer, uint64_t size) {
+    return walkBlocks<ScalarCompares>(text, buffer, size);
 }
 
 #if ZLV_X86_VECTORS
-ZLV_TARGET_SSE2 int32_t walkSse2(const char *text, char *buffer, uint64_t size, uint64_t &produced) {
-    return walkBlocks<Sse2Compares>(text, buffer, size, produced);
+ZLV_TARGET_SSE2 WalkResult walkSse2(const char *text, char *buffer, uint64_t size) {
+    return walkBlocks<Sse2Compares>(text, buffer, size);
 }
-ZLV_TARGET_AVX2 int32_t walkAvx2(const char *text, char *buffer, uint64_t size, uint64_t &produced) {
-    return walkBlocks<Avx2Compares>(text, buffer, size, produced);
+ZLV_TARGET_AVX2 WalkResult walkAvx2(const char *text, char *buffer, uint64_t size) {
+    return walkBlocks<Avx2Compares>(text, buffer, size);
 }
-ZLV_TARGET_AVX512 int32_t walkAvx512(const char *text, char *buffer, uint64_t size, uint64_t &produced) {
-    return walkBlocks<Avx512Compares>(text, buffer, size, produced);
+ZLV_TARGET_AVX512 WalkResult walkAvx512(const char *text, char *buffer, uint64_t size) {
+    return walkBlocks<Avx512Compares>(text, buffer, size);
 }
 #endif
 
@@ -1742,8 +1745,7 @@ int32_t rewrite(Walk walk, const char *text, char *buffer, uint64_t bufferSize, 
     // A buffer of no bytes cannot even hold the terminator: a caller's
     // mistake, not an empty result.
     if (text == nullptr || buffer == nullptr || bufferSize == 0) return ST_BAD_ARG;
-    uint64_t count = 0;
-    int32_t status = walk(text, buffer, bufferSize, count);
+    const auto [status, count] = walk(text, buffer, bufferSize);
     if (status != ST_OK) return status;
     uint64_t reported;
     if (count < bufferSize) {
@@ -1760,7 +1762,8 @@ int32_t rewrite(Walk walk, const char *text, char *buffer, uint64_t bufferSize, 
 }  // namespace
 
 int32_t nativeRewrite(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut) {
-    return rewrite(walkFor(cpuLevel()), text, buffer, bufferSize, lengthOut);
+    static const Walk walk = walkFor(cpuLevel());  // chosen once, by the first call
+    return rewrite(walk, text, buffer, bufferSize, lengthOut);
 }
 
 #if defined(ZLV_REFERENCE_WALKS)
