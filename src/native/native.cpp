@@ -1161,7 +1161,7 @@ inline void moveBlockPart(char *dst, const char *src, size_t n) {
 constexpr size_t kReach = kBlock + kMaxWindow - 1;
 
 struct Input {
-    static constexpr size_t kPiece = 8192;
+    static constexpr size_t kPiece = 4096;
     const char *known;    // no zero byte lies before it; once whole, one past the terminator
     bool whole = false;   // the terminator has been found
     bool tailed = false;  // the walk goes on in tail
@@ -1396,7 +1396,9 @@ struct Avx512Compares {
         return _mm512_permutex2var_epi8(_mm512_load_si512(t), block, _mm512_load_si512(t + 64));
     }
     // The stops of state S by its class tables, which need the two bytes
-    // after the block too.
+    // after the block too. A block where no byte stops the run or opens a
+    // condition (blanks, most words) has none, whatever follows: the bytes
+    // after it are looked up only when some byte does.
     template <int S>
     ZLV_TARGET_AVX512 static uint64_t stops(const char *at) {
         constexpr const ClassTables &t = kClassTables.state[S];
@@ -1405,6 +1407,7 @@ struct Avx512Compares {
         __m512i hit =
             _mm512_maskz_permutex2var_epi8(~_mm512_movepi8_mask(block), _mm512_load_si512(t.at[0].data()),
                                            block, _mm512_load_si512(t.at[0].data() + 64));
+        if (_mm512_test_epi8_mask(hit, hit) == 0) return 0;
         if constexpr (t.ahead == 1)
             hit = _mm512_and_si512(hit, classes(at + 1, t.at[1].data()));
         else if constexpr (t.ahead == 2)
