@@ -151,6 +151,26 @@ void libraryText(benchmark::State &state, const std::vector<T> &values, int32_t 
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * values.size()));
 }
 
+// The same through sb_zdbcConvert, into a plain buffer.
+template <typename T>
+void libraryZdbcText(benchmark::State &state, const std::vector<T> &values, int32_t type) {
+    if (!libraryAgrees(values, type, state)) return;
+    char buffer[kCap];
+    std::vector<ValueRecord> sources;
+    for (T v : values) sources.push_back(valueRecord(type, v));
+    uint32_t length = 0;
+    for (auto _ : state) {
+        for (const ValueRecord &src : sources) {
+            int32_t status =
+                sb_zdbcConvert(&src, TYPE_VARCHAR, buffer, kCap, &length, nullptr, DATEFMT_YMD, '-', nullptr);
+            benchmark::DoNotOptimize(status);
+            benchmark::DoNotOptimize(buffer);
+        }
+    }
+    if (length != expected(values.back()).size()) state.SkipWithError("wrong length");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * values.size()));
+}
+
 // The front end with the cheapest handler (integer to bigint: a load and a
 // store), to show what the front end itself costs per call.
 void frontEndOnly(benchmark::State &state, const std::vector<int32_t> &values) {
@@ -241,19 +261,42 @@ const auto kDoubleDecimals = decimals<double>();
 const auto kRealBits = fromBits<float>();
 const auto kRealDecimals = decimals<float>();
 
-void BM_Integer_FrontEndOnly(benchmark::State &s) { frontEndOnly(s, kIntegers); }
-BENCHMARK(BM_Integer_FrontEndOnly);
+// The same through sb_zdbcConvert.
+void frontEndOnlyZdbc(benchmark::State &state, const std::vector<int32_t> &values) {
+    std::vector<ValueRecord> sources;
+    for (int32_t v : values) sources.push_back(valueRecord(TYPE_INTEGER, v));
+    int64_t out = 0;
+    uint32_t length = 0;
+    for (auto _ : state) {
+        for (const ValueRecord &src : sources) {
+            int32_t status =
+                sb_zdbcConvert(&src, TYPE_BIGINT, &out, 8, &length, nullptr, DATEFMT_YMD, '-', nullptr);
+            benchmark::DoNotOptimize(status);
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    if (out != values.back() || length != 8) state.SkipWithError("wrong bigint");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * values.size()));
+}
 
-// Four runs per value set, side by side: through sb_zsqlConvert, the
-// formatter alone, std::to_chars with the same precision, snprintf.
-#define NUMBER_TEXT_BENCHMARKS(Name, values, type)                                  \
-    void BM_##Name##_Library(benchmark::State &s) { libraryText(s, values, type); } \
-    void BM_##Name##_Formatter(benchmark::State &s) { formatterText(s, values); }   \
-    void BM_##Name##_ToChars(benchmark::State &s) { toCharsText(s, values); }       \
-    void BM_##Name##_Snprintf(benchmark::State &s) { snprintfText(s, values); }     \
-    BENCHMARK(BM_##Name##_Library);                                                 \
-    BENCHMARK(BM_##Name##_Formatter);                                               \
-    BENCHMARK(BM_##Name##_ToChars);                                                 \
+void BM_Integer_FrontEndOnly(benchmark::State &s) { frontEndOnly(s, kIntegers); }
+void BM_Integer_FrontEndOnlyZdbc(benchmark::State &s) { frontEndOnlyZdbc(s, kIntegers); }
+BENCHMARK(BM_Integer_FrontEndOnly);
+BENCHMARK(BM_Integer_FrontEndOnlyZdbc);
+
+// Five runs per value set, side by side: through sb_zsqlConvert and
+// sb_zdbcConvert, the formatter alone, std::to_chars with the same
+// precision, snprintf.
+#define NUMBER_TEXT_BENCHMARKS(Name, values, type)                                   \
+    void BM_##Name##_Library(benchmark::State &s) { libraryText(s, values, type); }  \
+    void BM_##Name##_Zdbc(benchmark::State &s) { libraryZdbcText(s, values, type); } \
+    void BM_##Name##_Formatter(benchmark::State &s) { formatterText(s, values); }    \
+    void BM_##Name##_ToChars(benchmark::State &s) { toCharsText(s, values); }        \
+    void BM_##Name##_Snprintf(benchmark::State &s) { snprintfText(s, values); }      \
+    BENCHMARK(BM_##Name##_Library);                                                  \
+    BENCHMARK(BM_##Name##_Zdbc);                                                     \
+    BENCHMARK(BM_##Name##_Formatter);                                                \
+    BENCHMARK(BM_##Name##_ToChars);                                                  \
     BENCHMARK(BM_##Name##_Snprintf)
 
 NUMBER_TEXT_BENCHMARKS(Integer, kIntegers, TYPE_INTEGER);

@@ -19,7 +19,12 @@
 #include <vector>
 
 #include "core/handlers.h"
+#include "pieces.h"
 #include "zlvsbase11.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -368,6 +373,10 @@ BENCHMARK(BM_Timestamp_Handler);
 BENCHMARK(BM_Timestamp_Sscanf);
 
 // ---- Cross-width text in pieces ------------------------------------------------------
+// Narrow text read as wide text and wide text read as narrow text, 4 KiB of
+// destination at a time, beside a plain AVX2 loop that widens or narrows the
+// same pieces (a unit above 0xFF narrowed to '?', as the library does) and
+// ends each with a terminator. Bytes processed count the characters.
 
 constexpr uint32_t kPiece = 4096;
 constexpr int64_t kMiB = 1 << 20;
@@ -379,21 +388,31 @@ void BM_NarrowAsWidePieces(benchmark::State &state) {
     ValueRecord src = textRecord(text);
     std::vector<char16_t> dst(kPiece / 2);
     for (auto _ : state) {
-        int32_t offset = 0, status;
-        uint32_t length;
-        while ((status = sb_zdbcConvert(&src, TYPE_WCHAR, dst.data(), kPiece, &length, &offset, 2, '-',
-                                        nullptr)) == ST_TRUNCATED) {
-        }
-        if (status != ST_OK || static_cast<size_t>(offset) != size) state.SkipWithError("wrong result");
+        benchpieces::Read r = benchpieces::readAll(src, TYPE_WCHAR, dst.data(), kPiece);
+        if (r.status != ST_OK || static_cast<size_t>(r.offset) != size) state.SkipWithError("wrong result");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
 // Wide text of the given number of characters read as narrow text, 4 KiB at
-// a time.
+// a time; every eighth character has no narrow form.
+std::u16string wideText(size_t size) {
+    std::u16string text(size, u'x');
+    for (size_t i = 0; i < size; i += 8) text[i] = u'\x3B1';
+    return text;
+}
+
+// What the last piece of such a text begins with, narrowed.
+bool lastPieceRight(const char *piece, size_t size, size_t pieceUnits) {
+    size_t at = (size - 1) / pieceUnits * pieceUnits;
+    for (size_t i = at; i < size; ++i)
+        if (piece[i - at] != (i % 8 == 0 ? '?' : 'x')) return false;
+    return piece[size - at] == 0;
+}
+
 void BM_WideAsNarrowPieces(benchmark::State &state) {
     size_t size = static_cast<size_t>(state.range(0));
-    std::u16string text(size, u'x');
+    std::u16string text = wideText(size);
     ValueRecord src{};
     src.type = TYPE_WVARCHAR;
     src.length = static_cast<uint32_t>(2 * (size + 1));
@@ -401,17 +420,70 @@ void BM_WideAsNarrowPieces(benchmark::State &state) {
     std::memcpy(src.data, &units, sizeof units);
     std::vector<char> dst(kPiece);
     for (auto _ : state) {
-        int32_t offset = 0, status;
-        uint32_t length;
-        while ((status = sb_zdbcConvert(&src, TYPE_CHAR, dst.data(), kPiece, &length, &offset, 2, '-',
-                                        nullptr)) == ST_TRUNCATED) {
-        }
-        if (status != ST_OK || static_cast<size_t>(offset) != 2 * size) state.SkipWithError("wrong result");
+        benchpieces::Read r = benchpieces::readAll(src, TYPE_CHAR, dst.data(), kPiece);
+        if (r.status != ST_OK || static_cast<size_t>(r.offset) != 2 * size ||
+            !lastPieceRight(dst.data(), size, kPiece - 1))
+            state.SkipWithError("wrong result");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
 BENCHMARK(BM_NarrowAsWidePieces)->Arg(kMiB)->Arg(64 * kMiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WideAsNarrowPieces)->Arg(kMiB)->Arg(64 * kMiB)->Unit(benchmark::kMicrosecond);
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void widenAvx2(char16_t *dst, const char *src, size_t n) {
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i),
+                            _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i + 16),
+                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+    }
+    for (; i < n; ++i) dst[i] = static_cast<unsigned char>(src[i]);
+}
+
+__attribute__((target("avx2"))) __m256i narrowableAvx2(__m256i units) {
+    const __m256i keeps = _mm256_cmpeq_epi16(_mm256_min_epu16(units, _mm256_set1_epi16(0xFF)), units);
+    return _mm256_blendv_epi8(_mm256_set1_epi16('?'), units, keeps);
+}
+
+__attribute__((target("avx2"))) void narrowAvx2(char *dst, const char16_t *src, size_t n) {
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i low = narrowableAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i)));
+        __m256i high = narrowableAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i + 16)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8));
+    }
+    for (; i < n; ++i) dst[i] = src[i] <= 0xFF ? static_cast<char>(src[i]) : '?';
+}
+
+void BM_NarrowAsWidePieces_Avx2Loop(benchmark::State &state) {
+    if (!__builtin_cpu_supports("avx2")) return state.SkipWithError("no AVX2");
+    size_t size = static_cast<size_t>(state.range(0));
+    std::string text(size, 'x');
+    std::vector<char16_t> dst(kPiece / 2);
+    constexpr size_t kUnits = kPiece / 2 - 1;
+    for (auto _ : state) benchpieces::peerPieces(text.data(), size, dst, kUnits, widenAvx2);
+    if (dst[0] != u'x') state.SkipWithError("wrong result");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+void BM_WideAsNarrowPieces_Avx2Loop(benchmark::State &state) {
+    if (!__builtin_cpu_supports("avx2")) return state.SkipWithError("no AVX2");
+    size_t size = static_cast<size_t>(state.range(0));
+    std::u16string text = wideText(size);
+    std::vector<char> dst(kPiece);
+    constexpr size_t kUnits = kPiece - 1;
+    for (auto _ : state) benchpieces::peerPieces(text.data(), size, dst, kUnits, narrowAvx2);
+    if (!lastPieceRight(dst.data(), size, kUnits)) state.SkipWithError("wrong result");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+BENCHMARK(BM_NarrowAsWidePieces_Avx2Loop)->Arg(kMiB)->Arg(64 * kMiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WideAsNarrowPieces_Avx2Loop)->Arg(kMiB)->Arg(64 * kMiB)->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace

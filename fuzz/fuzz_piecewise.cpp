@@ -11,6 +11,11 @@
 // digits of the bytes for binary as text, and the bytes themselves for
 // hexadecimal text decoded into binary.
 //
+// The fuzzer runs the bulk text operations the CPU selects (through the
+// conversions); the replay driver (built with ZLV_FUZZ_REPLAY) also runs
+// every level the machine has on the value's bytes, against the plain
+// loops.
+//
 // Input: one byte chooses the conversion, one the number of rooms, then a
 // byte per room, one byte saying before which calls a query comes (for the
 // decodings: how the digits are written), then the value.
@@ -23,6 +28,10 @@
 #include "support.h"
 #include "support/test_platform.h"
 #include "zlvsbase11.h"
+
+#if defined(ZLV_FUZZ_REPLAY)
+#include "platform/text_units.h"
+#endif
 
 namespace {
 
@@ -151,6 +160,38 @@ Piece hexPiece(const std::string &value, size_t pos, uint32_t cap, bool wide, ui
             static_cast<uint32_t>(4 * n + 6), pos + n};
 }
 
+#if defined(ZLV_FUZZ_REPLAY)
+// Every level's bulk text operations on bytes, from each of the first four
+// places (a unit at an odd address included), against the plain loops:
+// results, and every byte of an exact-size destination.
+void checkTextUnits(const std::string &bytes) {
+    const zlv::TextUnits &plain = zlv::textUnitsOf(zlv::CpuLevel::Scalar);
+    for (int level = 1; level <= static_cast<int>(zlv::cpuLevel()); ++level) {
+        const zlv::TextUnits &units = zlv::textUnitsOf(static_cast<zlv::CpuLevel>(level));
+        for (size_t start = 0; start < 4 && start <= bytes.size(); ++start) {
+            fuzz::Block source(bytes.size() - start);
+            if (source.size() != 0) std::memcpy(source.data(), bytes.data() + start, source.size());
+            const unsigned char *at = source.data();
+            const size_t count = source.size() / 2;
+            fuzz::Block copied(2 * count), plainCopied(2 * count);
+            size_t zero = units.copyToZero(copied.data(), at, count);
+            FUZZ_CHECK(zero == plain.copyToZero(plainCopied.data(), at, count), "level %d: copy's zero",
+                       level);
+            FUZZ_CHECK(copied.contents().substr(0, 2 * zero) == plainCopied.contents().substr(0, 2 * zero),
+                       "level %d: copied units", level);
+            fuzz::Block narrowed(count), plainNarrowed(count);
+            units.narrow(reinterpret_cast<char *>(narrowed.data()), at, count);
+            plain.narrow(reinterpret_cast<char *>(plainNarrowed.data()), at, count);
+            FUZZ_CHECK(narrowed.contents() == plainNarrowed.contents(), "level %d: narrowed", level);
+            fuzz::Block widened(2 * source.size()), plainWidened(2 * source.size());
+            units.widen(widened.data(), reinterpret_cast<const char *>(at), source.size());
+            plain.widen(plainWidened.data(), reinterpret_cast<const char *>(at), source.size());
+            FUZZ_CHECK(widened.contents() == plainWidened.contents(), "level %d: widened", level);
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -215,6 +256,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (kind == WideToNarrow)
         for (uint16_t &u : delivered) u = u <= 0xFF ? u : '?';
 
+#if defined(ZLV_FUZZ_REPLAY)
+    checkTextUnits(stored);
+#endif
     fuzz::Block source(stored.size());
     if (!stored.empty()) std::memcpy(source.data(), stored.data(), stored.size());
     ValueRecord record{};

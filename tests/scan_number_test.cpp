@@ -65,6 +65,7 @@ const NumberCase kNumberCases[] = {
     {"1-", ST_SYNTAX, 0, 0, 0, 0},
     {"e5", ST_SYNTAX, 0, 0, 0, 0},
     {"1e-5x", ST_SYNTAX, 0, 0, 0, 0},
+    {"1\x01", ST_SYNTAX, 0, 0, 0, 0},  // a control byte, not the terminator
     {"1.5e+-3", ST_SYNTAX, 0, 0, 0, 0},
     {"nan", ST_SYNTAX, 0, 0, 0, 0},
     {"inf", ST_SYNTAX, 0, 0, 0, 0},

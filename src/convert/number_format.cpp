@@ -196,7 +196,7 @@ bool roundFast(double x, Rounded *out) {
 // The exact path: the standard library's correctly rounded exponent form,
 // "d.ddde+XX", read back into digits and exponent.
 template <int P>
-Rounded roundExact(double x) {
+ZLV_NOINLINE Rounded roundExact(double x) {
     char text[40];
     char *end = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, P - 1).ptr;
     Rounded rounded{0, 0};
@@ -214,8 +214,13 @@ Rounded roundExact(double x) {
 // A formatted number before it is delivered: the text, its length, whether
 // it holds an E, and how many characters stand before the decimal point
 // (all of them when there is no point).
+//
+// The digits are laid out in a scratch area of the same record, so that
+// the formatter keeps no array of its own in its frame (the stack
+// protector guards every frame that has one).
 struct NumberText {
     char chars[48];  // the longest text is 22; the rest is room for the copies
+    char digits[32];
     uint32_t len;
     uint32_t wholeChars;
     bool hasExponent;
@@ -246,8 +251,8 @@ void layOut(NumberText *t, bool negative, Rounded r) {
     // copies below move 16 bytes whatever they need, so that no copy has a
     // variable length; what they bring in beyond the text is overwritten or
     // lies past its end.
-    char digits[32];
-    std::memset(digits, '0', sizeof digits);
+    char *digits = t->digits;
+    std::memset(digits, '0', sizeof t->digits);
     writeDigits(digits + significant, d);
 
     char *p = t->chars;
@@ -309,38 +314,41 @@ void formatFloating(NumberText *t, double value) {
 
 static_assert(kMaxRealText <= kMaxDoubleText);
 
-int32_t deliver(const NumberText &t, char *dst, uint32_t n, uint32_t *lenOut) {
+FormattedText deliver(const NumberText &t, char *dst, uint32_t n) {
     int32_t status;
     if (t.hasExponent)
         status = t.len >= n ? ST_RIGHT_TRUNC : ST_OK;
     else
         status = t.wholeChars >= n ? ST_RIGHT_TRUNC : t.len >= n ? ST_TRUNCATED : ST_OK;
     storeCutText<kMaxDoubleText>(dst, n, t.chars, t.len);
-    if (lenOut) *lenOut = t.len;
-    return status;
+    return {status, t.len};
+}
+
+int32_t withLength(FormattedText text, uint32_t *lenOut) {
+    if (lenOut) *lenOut = text.length;
+    return text.status;
 }
 
 }  // namespace
 
-uint32_t formatInteger(int64_t value, char *out) {
-    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    uint32_t sign = value < 0;
-    *out = '-';
-    uint32_t count = digitCount(magnitude);
-    writeDigits(out + sign + count, magnitude);
-    return sign + count;
+FormattedText formatRealText(float value, char *dst, uint32_t n) {
+    NumberText t;
+    formatFloating<7, 2>(&t, static_cast<double>(value));
+    return deliver(t, dst, n);
+}
+
+FormattedText formatDoubleText(double value, char *dst, uint32_t n) {
+    NumberText t;
+    formatFloating<15, 3>(&t, value);
+    return deliver(t, dst, n);
 }
 
 int32_t formatReal(float value, char *dst, uint32_t n, uint32_t *lenOut) {
-    NumberText t;
-    formatFloating<7, 2>(&t, static_cast<double>(value));
-    return deliver(t, dst, n, lenOut);
+    return withLength(formatRealText(value, dst, n), lenOut);
 }
 
 int32_t formatDouble(double value, char *dst, uint32_t n, uint32_t *lenOut) {
-    NumberText t;
-    formatFloating<15, 3>(&t, value);
-    return deliver(t, dst, n, lenOut);
+    return withLength(formatDoubleText(value, dst, n), lenOut);
 }
 
 }  // namespace zlv

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
+#include "convert/text_output.h"
 #include "core/conv.h"
 
 namespace zlv {
@@ -45,9 +47,42 @@ inline constexpr uint32_t kMaxIntegerText = 20;
 inline constexpr uint32_t kMaxDoubleText = 22;
 inline constexpr uint32_t kMaxRealText = 13;
 
+// The decimal text of an integer: a "-" before a negative value, then the
+// digits of its magnitude. Measured first, so that a caller can see whether
+// it fits before anything is written. The magnitude of an integer narrower
+// than 64 bits has 32 bits, and is written with 32-bit arithmetic.
+template <typename Magnitude>
+struct IntegerText {
+    Magnitude magnitude;
+    uint32_t sign;    // 1 for a negative value
+    uint32_t length;  // characters, the sign included
+};
+
+template <typename Int>
+inline auto measureInteger(Int value) {
+    static_assert(std::is_integral_v<Int> && sizeof(Int) <= 8 && (std::is_signed_v<Int> || sizeof(Int) < 4));
+    using Magnitude = std::conditional_t<sizeof(Int) < 8, uint32_t, uint64_t>;
+    using Signed = std::make_signed_t<Magnitude>;
+    Signed v = value;
+    Magnitude magnitude = v < 0 ? Magnitude{0} - static_cast<Magnitude>(v) : static_cast<Magnitude>(v);
+    uint32_t sign = v < 0 ? 1u : 0u;
+    return IntegerText<Magnitude>{magnitude, sign, sign + digitCount(magnitude)};
+}
+
+// Writes the text at out, without a terminator: exactly text.length bytes.
+template <typename Magnitude>
+ZLV_ALWAYS_INLINE void writeInteger(char *out, const IntegerText<Magnitude> &text) {
+    *out = '-';  // a digit takes its place when there is no sign
+    writeDigits(out + text.length, text.magnitude);
+}
+
 // Writes the decimal text of value at out, without a terminator, and returns
 // its length. out must hold kMaxIntegerText bytes.
-uint32_t formatInteger(int64_t value, char *out);
+inline uint32_t formatInteger(int64_t value, char *out) {
+    auto text = measureInteger(value);
+    writeInteger(out, text);
+    return text.length;
+}
 
 // Write value into dst, a room of n bytes, as printf's "%.7G" (formatReal:
 // the value widened to double) and "%.15G" (formatDouble) write it in the C
@@ -71,5 +106,14 @@ uint32_t formatInteger(int64_t value, char *out);
 // not null, also when the text was cut.
 int32_t formatReal(float value, char *dst, uint32_t n, uint32_t *lenOut);
 int32_t formatDouble(double value, char *dst, uint32_t n, uint32_t *lenOut);
+
+// The same, with the status and len handed back together (in registers, so
+// that a caller keeps no length of its own in memory).
+struct FormattedText {
+    int32_t status;
+    uint32_t length;
+};
+FormattedText formatRealText(float value, char *dst, uint32_t n);
+FormattedText formatDoubleText(double value, char *dst, uint32_t n);
 
 }  // namespace zlv

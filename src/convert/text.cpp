@@ -15,6 +15,7 @@
 
 #include "convert/text_reading.h"
 #include "core/handlers.h"
+#include "core/portable.h"
 #include "core/text_pieces.h"
 #include "platform/platform.h"
 #include "scan/scan.h"
@@ -41,22 +42,37 @@ int32_t store(ConvContext *ctx, const T &value, int32_t status = ST_OK) {
 // Number text as a signed 64-bit integer. ST_OK, or ST_TRUNCATED when
 // fraction digits were dropped; ST_SYNTAX or ST_RANGE (from the grammar, or
 // an integer part beyond 64 bits) with nothing stored.
-int32_t readInteger(const char *text, int64_t *value) {
-    if (readDecimalInteger<IntegerText::kWholeText>(text, value)) return ST_OK;
+// The value comes back with the status, in registers: a plain decimal
+// integer is read inline, and only other texts go through the grammar, out
+// of line (its out-parameters would put a stack canary in every caller).
+struct IntegerRead {
+    int32_t status;
+    int64_t value;
+};
+
+ZLV_NOINLINE IntegerRead readIntegerByGrammar(const char *text) {
+    IntegerRead r{ST_OK, 0};
     uint16_t fracDigits = 0;
-    int32_t status = scanNumber(text, nullptr, nullptr, &fracDigits, nullptr);
-    if (status != ST_OK) return status;
-    if (!readDecimalInteger<IntegerText::kLeadingPart>(text, value)) return ST_RANGE;
-    return fracDigits != 0 ? ST_TRUNCATED : ST_OK;
+    r.status = scanNumber(text, nullptr, nullptr, &fracDigits, nullptr);
+    if (r.status != ST_OK) return r;
+    if (!readDecimalInteger<IntegerText::kLeadingPart>(text, &r.value)) return {ST_RANGE, 0};
+    r.status = fracDigits != 0 ? ST_TRUNCATED : ST_OK;
+    return r;
+}
+
+inline IntegerRead readInteger(const char *text) {
+    int64_t value = 0;
+    if (readDecimalInteger<IntegerText::kWholeText>(text, &value)) return {ST_OK, value};
+    return readIntegerByGrammar(text);
 }
 
 template <typename T>
 int32_t textToIntegerOf(ConvContext *ctx) {
-    int64_t value = 0;
-    int32_t status = readInteger(sourceText(ctx), &value);
-    if (!isSuccess(status)) return status;
-    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) return ST_RANGE;
-    return store(ctx, static_cast<T>(value), status);
+    IntegerRead read = readInteger(sourceText(ctx));
+    if (!isSuccess(read.status)) return read.status;
+    if (read.value < std::numeric_limits<T>::min() || read.value > std::numeric_limits<T>::max())
+        return ST_RANGE;
+    return store(ctx, static_cast<T>(read.value), read.status);
 }
 
 // The whole text equals word (lower case), letters compared in either case.
@@ -172,11 +188,10 @@ int32_t textToBoolean(ConvContext *ctx) {
     const char *text = sourceText(ctx);
     if (equalsWord(text, "true")) return store(ctx, uint8_t{1});
     if (equalsWord(text, "false")) return store(ctx, uint8_t{0});
-    int64_t value = 0;
-    int32_t status = readInteger(text, &value);
-    if (!isSuccess(status)) return status;
-    if (value != 0 && value != 1) return ST_RANGE;
-    return store(ctx, static_cast<uint8_t>(value), status);
+    IntegerRead read = readInteger(text);
+    if (!isSuccess(read.status)) return read.status;
+    if (read.value != 0 && read.value != 1) return ST_RANGE;
+    return store(ctx, static_cast<uint8_t>(read.value), read.status);
 }
 
 // Codes 7, 9, 11 and 13: the integer part in the target's range, else

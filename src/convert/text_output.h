@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/portable.h"
 
@@ -60,12 +61,22 @@ inline void writeEight(char *at, uint32_t v) {
 }
 
 // Writes the decimal digits of u, without leading zeros, ending just before
-// end: blocks of eight, then of four, two and one.
-ZLV_ALWAYS_INLINE void writeDigits(char *end, uint64_t u) {
-    while (u >= 100000000) {
-        uint64_t high = u / 100000000;
+// end: blocks of eight, then of four, two and one. A 32-bit u is written
+// with 32-bit arithmetic.
+template <typename Unsigned>
+ZLV_ALWAYS_INLINE void writeDigits(char *end, Unsigned u) {
+    static_assert(std::is_same_v<Unsigned, uint32_t> || std::is_same_v<Unsigned, uint64_t>);
+    if constexpr (sizeof u == 8) {
+        while (u >= 100000000) {
+            uint64_t high = u / 100000000;
+            end -= 8;
+            writeEight(end, static_cast<uint32_t>(u - high * 100000000));
+            u = high;
+        }
+    } else if (u >= 100000000) {  // at most 10 digits
+        uint32_t high = u / 100000000;
         end -= 8;
-        writeEight(end, static_cast<uint32_t>(u - high * 100000000));
+        writeEight(end, u - high * 100000000);
         u = high;
     }
     uint32_t v = static_cast<uint32_t>(u);

@@ -1,9 +1,27 @@
 // SPDX-License-Identifier: MIT
 // The two conversion front ends and storeWideText.
-#include <cstring>
+//
+// Each front end checks its records, looks the pair of types up in the
+// route table and jumps, with the arguments its caller passed in registers
+// as they came, to the entry of the route's Path (the general way, for a
+// pair without one, takes every argument). The entries of the conversions an engine runs most do
+// the work themselves when the call is an ordinary one: the value, the
+// destination and the results stay in registers, with no context in memory
+// and no handler call. Every other call (another conversion, a missing
+// pointer, an unusual length, a text that must be cut) goes the general
+// way: a context filled, the handler called, the results written back.
+// Both ways give the same bytes, lengths, offsets and statuses.
+#include "core/front_ends.h"
 
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "convert/number_format.h"
 #include "core/handlers.h"
+#include "core/portable.h"
 #include "core/tables.h"
+#include "core/text_pieces.h"
 #include "platform/platform.h"
 
 namespace zlv {
@@ -13,15 +31,6 @@ namespace {
 // text (of either width) and the empty binary value. A wide reader reads it
 // as one zero unit, so it is a char16_t.
 constexpr char16_t kEmptyValue[1] = {0};
-
-// The route of a pair of type codes, or null when the pair has no
-// conversion.
-const Route *routeOf(int32_t sourceType, int32_t targetType) {
-    if (static_cast<uint32_t>(sourceType) >= kTypeCount || static_cast<uint32_t>(targetType) >= kTypeCount)
-        return nullptr;
-    const Route *route = &routeTable.rows[sourceType][targetType];
-    return route->code != 0 ? route : nullptr;
-}
 
 // The parts of the context both front ends fill alike.
 void fillContext(ConvContext *ctx, const Route &route, const ValueRecord *srcRecord, uint32_t dstCap,
@@ -73,50 +82,313 @@ int32_t storeWideText(ConvContext *ctx) {
     return ST_RIGHT_TRUNC;
 }
 
+// ---- The general way ------------------------------------------------------------
+//
+// The ThroughHandler functions take calls whose records are there and whose
+// type codes lie in the route table.
+
+namespace {
+
+ZLV_NOINLINE int32_t zsqlThroughHandler(ValueRecord *dstRecord, const ValueRecord *srcRecord,
+                                        int32_t targetType, uint32_t dstCap, int32_t dateFormat, char dateSep,
+                                        void *memCtx) {
+    const Route &route = routeTable.rows[srcRecord->type][targetType];
+    if (route.code == 0) return ST_NO_CONV;
+
+    ConvContext ctx;
+    fillContext(&ctx, route, srcRecord, dstCap, dateFormat, dateSep, memCtx);
+    ctx.dst = valueIn(dstRecord, route.targetInRecord);
+    if (!argumentsUsable(ctx, route)) return ST_BAD_ARG;
+    // A target that lies in the record has its 16 data bytes and no more
+    // (see Route::roomIsTheRecord).
+    if (route.roomIsTheRecord && dstCap > sizeof dstRecord->data) ctx.dstCap = sizeof dstRecord->data;
+
+    int32_t status = route.handler(&ctx);
+    if (isSuccess(status)) {
+        dstRecord->type = targetType;
+        dstRecord->length = route.targetInRecord ? 0 : ctx.outLen;
+        dstRecord->truncated = status == ST_TRUNCATED ? 1 : 0;
+    }
+    return status;
+}
+
+ZLV_NOINLINE int32_t zdbcThroughHandler(const ValueRecord *srcRecord, int32_t targetType, void *dst,
+                                        uint32_t dstCap, uint32_t *lengthOut, int32_t *offsetInOut,
+                                        int32_t dateFormat, char dateSep, void *memCtx) {
+    const Route &route = routeTable.rows[srcRecord->type][targetType];
+    if (route.code == 0) return ST_NO_CONV;
+
+    ConvContext ctx;
+    fillContext(&ctx, route, srcRecord, dstCap, dateFormat, dateSep, memCtx);
+    ctx.dst = dst;
+    if (!argumentsUsable(ctx, route)) return ST_BAD_ARG;
+    if (offsetInOut && *offsetInOut > 0) ctx.offset = *offsetInOut;
+
+    int32_t status = route.handler(&ctx);
+    if (isSuccess(status)) {
+        if (lengthOut) *lengthOut = ctx.outLen;
+        if (offsetInOut) *offsetInOut = ctx.offset;
+    }
+    return status;
+}
+
+}  // namespace
+
+int32_t zsqlConvertGeneral(ValueRecord *dstRecord, const ValueRecord *srcRecord, int32_t targetType,
+                           uint32_t dstCap, int32_t dateFormat, char dateSep, void *memCtx) {
+    if (!dstRecord || !srcRecord) return ST_BAD_ARG;
+    if (!typesListed(srcRecord->type, targetType)) return ST_NO_CONV;
+    return zsqlThroughHandler(dstRecord, srcRecord, targetType, dstCap, dateFormat, dateSep, memCtx);
+}
+
+int32_t zdbcConvertGeneral(const ValueRecord *srcRecord, int32_t targetType, void *dst, uint32_t dstCap,
+                           uint32_t *lengthOut, int32_t *offsetInOut, int32_t dateFormat, char dateSep,
+                           void *memCtx) {
+    if (!srcRecord) return ST_BAD_ARG;
+    if (!typesListed(srcRecord->type, targetType)) return ST_NO_CONV;
+    return zdbcThroughHandler(srcRecord, targetType, dst, dstCap, lengthOut, offsetInOut, dateFormat, dateSep,
+                              memCtx);
+}
+
+// ---- The front ends' own paths ---------------------------------------------------
+//
+// Each path takes the source record, the destination (the target's record
+// bytes or the caller's buffer), its room and the incoming offset, and
+// either declines the call (false: the general way takes it, and finds
+// whatever makes it unusual) or does all of it and says what the handler
+// would have: the status and, on success, outLen and the offset. One test
+// decides, made of everything the general way would check for this
+// conversion; nothing is written before it passes.
+
+namespace {
+
+struct Outcome {
+    int32_t status;
+    uint32_t outLen;
+    int32_t offset;
+};
+
+// A value kept in the record is at most its 16 data bytes long.
+constexpr uint32_t kRecordBytes = sizeof ValueRecord{}.data;
+
+// The raw copy of a kWidth-byte value: the record's length is 0 (the
+// type's width) or that width, and the room holds it.
+template <uint32_t kWidth>
+ZLV_ALWAYS_INLINE bool rawCopy(const ValueRecord *src, void *dst, uint32_t dstCap, int32_t offset,
+                               Outcome &out) {
+    static_assert((kWidth & (kWidth - 1)) == 0, "a length of 0 or the width is one mask test");
+    if (((src->length & ~kWidth) != 0) | (dstCap < kWidth) | (dst == nullptr)) return false;
+    std::memcpy(dst, src->data, kWidth);
+    out = {ST_OK, kWidth, offset};
+    return true;
+}
+
+// An integer as narrow text, when its text fits the room with the
+// terminator: written straight into the destination.
+template <typename Int>
+ZLV_ALWAYS_INLINE bool integerText(Int value, const ValueRecord *src, void *dst, uint32_t dstCap,
+                                   int32_t offset, Outcome &out) {
+    auto text = measureInteger(value);
+    if ((src->length > kRecordBytes) | (dst == nullptr) | (text.length >= dstCap)) return false;
+    char *chars = static_cast<char *>(dst);
+    writeInteger(chars, text);
+    chars[text.length] = 0;
+    out = {ST_OK, text.length, offset};
+    return true;
+}
+
+// A real or a double as narrow text: the formatter writes into the
+// destination and cuts the text itself.
+template <typename T>
+ZLV_ALWAYS_INLINE bool floatingText(const ValueRecord *src, void *dst, uint32_t dstCap, int32_t offset,
+                                    Outcome &out) {
+    if ((src->length > kRecordBytes) | (dst == nullptr)) return false;
+    T value = loadValue<T>(src->data);
+    FormattedText text;
+    if constexpr (sizeof(T) == 4)
+        text = formatRealText(value, static_cast<char *>(dst), dstCap);
+    else
+        text = formatDoubleText(value, static_cast<char *>(dst), dstCap);
+    out = {text.status, text.length, offset};
+    return true;
+}
+
+// The next piece of a text that has its bytes (an empty value of length 0
+// goes the general way, which reads no pointer for it), in the units of
+// each side as deliverText counts them for the handler.
+template <typename SrcUnit, typename DstUnit, ZeroInside rule>
+ZLV_ALWAYS_INLINE bool textPiece(const ValueRecord *src, void *dst, uint32_t dstCap, int32_t offset,
+                                 Outcome &out) {
+    constexpr uint32_t kSrc = sizeof(SrcUnit), kDst = sizeof(DstUnit);
+    const void *text = valueIn(src, false);
+    uint32_t length = src->length != 0 ? src->length : typeTable[src->type].fixedLength;
+    if ((text == nullptr) | (dst == nullptr) | (length == 0)) return false;
+    TextPiece piece = nextTextPiece<SrcUnit, DstUnit, rule>(
+        static_cast<const unsigned char *>(text), length / kSrc, static_cast<uint32_t>(offset) / kSrc,
+        static_cast<unsigned char *>(dst), dstCap / kDst);
+    uint64_t bytes = uint64_t{kDst} * piece.remaining;
+    out = {piece.status, bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes),
+           static_cast<int32_t>(kSrc * piece.offset)};
+    return true;
+}
+
+template <Path kPath>
+ZLV_ALWAYS_INLINE bool runPath(const ValueRecord *src, void *dst, uint32_t dstCap, int32_t offset,
+                               Outcome &out) {
+    const unsigned char *value = src->data;
+    if constexpr (kPath == Path::kCopy1) return rawCopy<1>(src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kCopy2) return rawCopy<2>(src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kCopy4) return rawCopy<4>(src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kCopy8) return rawCopy<8>(src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kBooleanText)
+        return integerText(loadValue<uint8_t>(value), src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kTinyintText)
+        return integerText(loadValue<int8_t>(value), src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kSmallintText)
+        return integerText(loadValue<int16_t>(value), src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kIntegerText)
+        return integerText(loadValue<int32_t>(value), src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kBigintText)
+        return integerText(loadValue<int64_t>(value), src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kRealText) return floatingText<float>(src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kDoubleText) return floatingText<double>(src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kNarrowText)
+        return textPiece<char, char, ZeroInside::kFillsPiece>(src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kWideText)
+        return textPiece<char16_t, char16_t, ZeroInside::kFillsPiece>(src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kNarrowAsWide)
+        return textPiece<char, char16_t, ZeroInside::kEndsText>(src, dst, dstCap, offset, out);
+    if constexpr (kPath == Path::kWideAsNarrow)
+        return textPiece<char16_t, char, ZeroInside::kEndsText>(src, dst, dstCap, offset, out);
+}
+
+// ---- The entries ---------------------------------------------------------------------
+//
+// One for each path and front end, with the front end's own arguments, so
+// that the front end reaches it by a jump and it returns to the caller.
+
+// A call a path declines goes to the handler with the date fields and
+// memCtx left at these: the paths' handlers read none of them (see Path),
+// so a path needs none of those arguments (some of which a caller passes on
+// the stack, and the compiler would load on entry to have them at hand).
+ZLV_NOINLINE int32_t zsqlDeclined(ValueRecord *dstRecord, const ValueRecord *srcRecord, int32_t targetType,
+                                  uint32_t dstCap) {
+    return zsqlThroughHandler(dstRecord, srcRecord, targetType, dstCap, DATEFMT_YMD, '-', nullptr);
+}
+
+template <Path kPath>
+int32_t zsqlEntry(ValueRecord *dstRecord, const ValueRecord *srcRecord, int32_t targetType, uint32_t dstCap) {
+    constexpr bool inRecord = pathInfo(kPath).targetInRecord;
+    void *dst = valueIn(dstRecord, inRecord);
+    // A target in the record has the record's data bytes for room, and
+    // every copy fits them.
+    static_assert(!inRecord || kRecordBytes >= 8);
+    Outcome out;
+    if (!runPath<kPath>(srcRecord, dst, dstCap, 0, out))
+        return zsqlDeclined(dstRecord, srcRecord, targetType, dstCap);
+    if (isSuccess(out.status)) {
+        dstRecord->type = targetType;
+        dstRecord->length = inRecord ? 0 : out.outLen;
+        dstRecord->truncated = out.status == ST_TRUNCATED ? 1 : 0;
+    }
+    return out.status;
+}
+
+ZLV_NOINLINE int32_t zdbcDeclined(const ValueRecord *srcRecord, int32_t targetType, void *dst,
+                                  uint32_t dstCap, uint32_t *lengthOut, int32_t *offsetInOut) {
+    return zdbcThroughHandler(srcRecord, targetType, dst, dstCap, lengthOut, offsetInOut, DATEFMT_YMD, '-',
+                              nullptr);
+}
+
+// A path that does not move the offset hands back the one it was given (a
+// negative one as 0), and stores it only when that changes it, so that
+// consecutive calls on one offset do not wait for each other's store.
+template <Path kPath>
+int32_t zdbcEntry(const ValueRecord *srcRecord, int32_t targetType, void *dst, uint32_t dstCap,
+                  uint32_t *lengthOut, int32_t *offsetInOut) {
+    int32_t offset = pathInfo(kPath).movesOffset && offsetInOut && *offsetInOut > 0 ? *offsetInOut : 0;
+    Outcome out;
+    if (!runPath<kPath>(srcRecord, dst, dstCap, offset, out))
+        return zdbcDeclined(srcRecord, targetType, dst, dstCap, lengthOut, offsetInOut);
+    if (isSuccess(out.status)) {
+        if (lengthOut) *lengthOut = out.outLen;
+        if (offsetInOut) {
+            if constexpr (pathInfo(kPath).movesOffset)
+                *offsetInOut = out.offset;
+            else if (*offsetInOut < 0)
+                *offsetInOut = 0;
+        }
+    }
+    return out.status;
+}
+
+// The entries take the arguments that the caller passes in registers
+// only (the date fields and memCtx, which their handlers do not read, stay
+// behind), so that the jump to one moves nothing.
+using ZsqlEntry = int32_t (*)(ValueRecord *, const ValueRecord *, int32_t, uint32_t);
+using ZdbcEntry = int32_t (*)(const ValueRecord *, int32_t, void *, uint32_t, uint32_t *, int32_t *);
+
+// Indexed by Path; kHandler has none (the front end calls the general way
+// itself, with every argument).
+template <size_t... I>
+constexpr std::array<ZsqlEntry, kPathCount> zsqlEntriesFor(std::index_sequence<I...>) {
+    return {nullptr, zsqlEntry<static_cast<Path>(I + 1)>...};
+}
+template <size_t... I>
+constexpr std::array<ZdbcEntry, kPathCount> zdbcEntriesFor(std::index_sequence<I...>) {
+    return {nullptr, zdbcEntry<static_cast<Path>(I + 1)>...};
+}
+static_assert(static_cast<size_t>(Path::kHandler) == 0);
+
+// The path of every pair of codes in the route table, a byte each, at
+// source * kRouteCodes + target.
+struct PathIndex {
+    Path of[kRouteCodes * kRouteCodes];
+};
+constexpr PathIndex pathIndex = [] {
+    PathIndex index{};
+    for (uint32_t source = 0; source < kRouteCodes; ++source)
+        for (uint32_t target = 0; target < kRouteCodes; ++target)
+            index.of[source * kRouteCodes + target] =
+                pathOf(static_cast<int32_t>(source), static_cast<int32_t>(target));
+    return index;
+}();
+
+// The path of two codes that lie in the route table.
+ZLV_ALWAYS_INLINE Path pathOfListed(int32_t sourceType, int32_t targetType) {
+    return pathIndex.of[static_cast<uint32_t>(sourceType) * kRouteCodes | static_cast<uint32_t>(targetType)];
+}
+
+constexpr auto zsqlEntries = zsqlEntriesFor(std::make_index_sequence<kPathCount - 1>());
+constexpr auto zdbcEntries = zdbcEntriesFor(std::make_index_sequence<kPathCount - 1>());
+
+}  // namespace
 }  // namespace zlv
 
 using namespace zlv;
 
+// The front ends: their records checked and the pair found, they jump to
+// the entry of its path with their first arguments as they came, or go the
+// general way with all of them.
+
 extern "C" int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcRecord, int32_t targetType,
                                   uint32_t dstCap, int32_t dateFormat, char dateSep, void *memCtx) {
     if (!dstRecord || !srcRecord) return ST_BAD_ARG;
-    const Route *route = routeOf(srcRecord->type, targetType);
-    if (!route) return ST_NO_CONV;
-
-    ConvContext ctx;
-    fillContext(&ctx, *route, srcRecord, dstCap, dateFormat, dateSep, memCtx);
-    ctx.dst = valueIn(dstRecord, route->targetInRecord);
-    if (!argumentsUsable(ctx, *route)) return ST_BAD_ARG;
-    // A target that lies in the record has its 16 data bytes and no more
-    // (see Route::roomIsTheRecord).
-    if (route->roomIsTheRecord && dstCap > sizeof dstRecord->data) ctx.dstCap = sizeof dstRecord->data;
-
-    int32_t status = route->handler(&ctx);
-    if (isSuccess(status)) {
-        dstRecord->type = targetType;
-        dstRecord->length = route->targetInRecord ? 0 : ctx.outLen;
-        dstRecord->truncated = status == ST_TRUNCATED ? 1 : 0;
-    }
-    return status;
+    if (!typesListed(srcRecord->type, targetType)) return ST_NO_CONV;
+    Path path = pathOfListed(srcRecord->type, targetType);
+    if (path == Path::kHandler)
+        return zsqlThroughHandler(dstRecord, srcRecord, targetType, dstCap, dateFormat, dateSep, memCtx);
+    return zsqlEntries[static_cast<size_t>(path)](dstRecord, srcRecord, targetType, dstCap);
 }
 
 extern "C" int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetType, void *dst,
                                   uint32_t dstCap, uint32_t *lengthOut, int32_t *offsetInOut,
                                   int32_t dateFormat, char dateSep, void *memCtx) {
     if (!srcRecord) return ST_BAD_ARG;
-    const Route *route = routeOf(srcRecord->type, targetType);
-    if (!route) return ST_NO_CONV;
-
-    ConvContext ctx;
-    fillContext(&ctx, *route, srcRecord, dstCap, dateFormat, dateSep, memCtx);
-    ctx.dst = dst;
-    if (!argumentsUsable(ctx, *route)) return ST_BAD_ARG;
-    if (offsetInOut && *offsetInOut > 0) ctx.offset = *offsetInOut;
-
-    int32_t status = route->handler(&ctx);
-    if (isSuccess(status)) {
-        if (lengthOut) *lengthOut = ctx.outLen;
-        if (offsetInOut) *offsetInOut = ctx.offset;
-    }
-    return status;
+    if (!typesListed(srcRecord->type, targetType)) return ST_NO_CONV;
+    Path path = pathOfListed(srcRecord->type, targetType);
+    if (path == Path::kHandler)
+        return zdbcThroughHandler(srcRecord, targetType, dst, dstCap, lengthOut, offsetInOut, dateFormat,
+                                  dateSep, memCtx);
+    return zdbcEntries[static_cast<size_t>(path)](srcRecord, targetType, dst, dstCap, lengthOut, offsetInOut);
 }

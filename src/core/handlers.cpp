@@ -201,25 +201,24 @@ constexpr ConvHandler convHandlers[184] = {
 
 namespace {
 
-constexpr uint8_t kRawCopy = 4;
-
 constexpr Route routeFor(int32_t sourceType, int32_t targetType) {
     uint8_t code = convCode(classOf(targetType), classOf(sourceType));
     if (code == 0) return Route{};
-    bool sourceInRecord = typeTable[sourceType].storage == Storage::kInRecord;
-    bool targetInRecord = typeTable[targetType].storage == Storage::kInRecord;
+    const TypeInfo &from = typeTable[sourceType], &to = typeTable[targetType];
+    bool sourceInRecord = from.storage == Storage::kInRecord;
+    bool targetInRecord = to.storage == Storage::kInRecord;
     return Route{.handler = convHandlers[code - 1],
                  .code = code,
                  .sourceInRecord = sourceInRecord,
                  .targetInRecord = targetInRecord,
-                 .roomIsTheRecord = code == kRawCopy && targetInRecord,
-                 .sourceFixedLength = typeTable[sourceType].fixedLength};
+                 .roomIsTheRecord = code == kRawCopyCode && targetInRecord,
+                 .sourceFixedLength = from.fixedLength};
 }
 
 constexpr RouteTable buildRoutes() {
     RouteTable table{};
-    for (int32_t source = 0; source < static_cast<int32_t>(kTypeCount); ++source)
-        for (int32_t target = 0; target < static_cast<int32_t>(kTypeCount); ++target)
+    for (int32_t source = 0; source < static_cast<int32_t>(kRouteCodes); ++source)
+        for (int32_t target = 0; target < static_cast<int32_t>(kRouteCodes); ++target)
             table.rows[source][target] = routeFor(source, target);
     return table;
 }
@@ -231,11 +230,18 @@ constexpr RouteTable routeTable = buildRoutes();
 // Every pair leads where the matrix and the handler table say: the matrix
 // cell of the two types' classes, that code's handler, where each type
 // keeps its value, the source's fixed length; and a pair that converts
-// joins two types that keep their values somewhere.
+// joins two types that keep their values somewhere. Codes past the type
+// table convert to nothing.
 constexpr bool routesFollowTheTables() {
-    for (uint32_t source = 0; source < kTypeCount; ++source)
-        for (uint32_t target = 0; target < kTypeCount; ++target) {
+    for (uint32_t source = 0; source < kRouteCodes; ++source)
+        for (uint32_t target = 0; target < kRouteCodes; ++target) {
             const Route &route = routeTable.rows[source][target];
+            if (source >= kTypeCount || target >= kTypeCount) {
+                if (route.code != 0 ||
+                    pathOf(static_cast<int32_t>(source), static_cast<int32_t>(target)) != Path::kHandler)
+                    return false;
+                continue;
+            }
             const TypeInfo &from = typeTable[source], &to = typeTable[target];
             bool inMatrix = from.convClass >= 0 && from.convClass < CLASS_COUNT && to.convClass >= 0 &&
                             to.convClass < CLASS_COUNT;
@@ -246,11 +252,54 @@ constexpr bool routesFollowTheTables() {
             if (from.storage == Storage::kNone || to.storage == Storage::kNone) return false;
             if (route.sourceInRecord != (from.storage == Storage::kInRecord)) return false;
             if (route.targetInRecord != (to.storage == Storage::kInRecord)) return false;
-            if (route.roomIsTheRecord != (code == kRawCopy && route.targetInRecord)) return false;
+            if (route.roomIsTheRecord != (code == kRawCopyCode && route.targetInRecord)) return false;
             if (route.sourceFixedLength != from.fixedLength) return false;
         }
     return true;
 }
 static_assert(routesFollowTheTables());
+
+// The handler each path does the work of: its code runs it.
+// clang-format off
+constexpr ConvHandler kPathHandlers[kPathCount] = {
+    nullptr,         // kHandler
+    copyFixed,       // kCopy1
+    copyFixed,       // kCopy2
+    copyFixed,       // kCopy4
+    copyFixed,       // kCopy8
+    booleanToText,   // kBooleanText
+    tinyintToText,   // kTinyintText
+    smallintToText,  // kSmallintText
+    integerToText,   // kIntegerText
+    bigintToText,    // kBigintText
+    realToText,      // kRealText
+    doubleToText,    // kDoubleText
+    copyNarrowText,  // kNarrowText
+    copyWideText,    // kWideText
+    textToWideText,  // kNarrowAsWide
+    wideTextToText,  // kWideAsNarrow
+};
+// clang-format on
+
+// Every path's code runs the handler the path stands for, and every pair
+// that takes a path joins the types it is for (its source read at its
+// width, its target where the path writes it).
+constexpr bool pathsKeepTheirShapes() {
+    for (size_t path = 1; path < kPathCount; ++path)
+        if (convHandlers[kPaths[path].code - 1] != kPathHandlers[path]) return false;
+    for (uint32_t source = 0; source < kRouteCodes; ++source)
+        for (uint32_t target = 0; target < kRouteCodes; ++target) {
+            const Route &route = routeTable.rows[source][target];
+            const PathInfo &info =
+                pathInfo(pathOf(static_cast<int32_t>(source), static_cast<int32_t>(target)));
+            if (info.code == 0) continue;
+            if (route.code != info.code || route.targetInRecord != info.targetInRecord) return false;
+            if (info.sourceWidth == 0 ? route.sourceInRecord
+                                      : !route.sourceInRecord || route.sourceFixedLength != info.sourceWidth)
+                return false;
+        }
+    return true;
+}
+static_assert(pathsKeepTheirShapes());
 
 }  // namespace zlv

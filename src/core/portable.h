@@ -26,6 +26,15 @@
 #define ZLV_NOINLINE
 #endif
 
+// A declaration of data that another of the library's files defines, and
+// that no one outside the library sees: the compiler may then reach it
+// directly rather than through the global offset table of a shared library.
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+#define ZLV_INTERNAL __attribute__((visibility("hidden")))
+#else
+#define ZLV_INTERNAL
+#endif
+
 namespace zlv {
 
 // An unsigned 128-bit product, in two halves.

@@ -15,6 +15,7 @@
 
 #include "core/conv.h"
 #include "platform/platform.h"
+#include "platform/text_units.h"
 
 namespace zlv {
 
@@ -58,6 +59,8 @@ inline uint32_t zeroWithin(const unsigned char *text, uint32_t count) {
         const void *zero = std::memchr(text, 0, count);
         return zero ? static_cast<uint32_t>(static_cast<const unsigned char *>(zero) - text) : count;
     } else {
+        // Unit by unit: a read under kEndsText looks at nothing behind the
+        // zero, which the vector search (reading whole blocks) would.
         const unsigned char *p = text, *end = text + sizeof(Unit) * static_cast<size_t>(count);
         while (p != end && unitAt<Unit>(p, 0) != 0) p += sizeof(Unit);
         return static_cast<uint32_t>(static_cast<size_t>(p - text) / sizeof(Unit));
@@ -66,21 +69,35 @@ inline uint32_t zeroWithin(const unsigned char *text, uint32_t count) {
 
 // count units of the source at dst in the destination's width: moved as
 // they are within a width, one narrow byte to one wide unit across widths
-// (a wide unit without a one-byte form becomes kNoNarrowForm). Across
-// widths the wide side is an array of char16_t.
+// (a wide unit without a one-byte form becomes kNoNarrowForm).
 template <typename SrcUnit, typename DstUnit>
 inline void convertUnits(unsigned char *dst, const unsigned char *src, uint32_t count) {
     if constexpr (sizeof(SrcUnit) == sizeof(DstUnit))
         std::memcpy(dst, src, sizeof(SrcUnit) * static_cast<size_t>(count));
     else if constexpr (sizeof(SrcUnit) == 1)
-        widenBytes(reinterpret_cast<char16_t *>(dst), reinterpret_cast<const char *>(src), count);
+        textUnits().widen(dst, reinterpret_cast<const char *>(src), count);
     else
-        narrowUnits(reinterpret_cast<char *>(dst), reinterpret_cast<const char16_t *>(src), count);
+        textUnits().narrow(reinterpret_cast<char *>(dst), src, count);
 }
 
 template <typename DstUnit>
 inline void zeroUnits(unsigned char *dst, uint32_t count) {
     std::memset(dst, 0, sizeof(DstUnit) * static_cast<size_t>(count));
+}
+
+// A piece under the copy rule: its units up to the first zero (the rest of
+// it then zeros), within a width. Returns where that zero stands, or count.
+template <typename Unit>
+inline uint32_t copyToZero(unsigned char *dst, const unsigned char *src, uint32_t count) {
+    if constexpr (sizeof(Unit) == 1) {
+        uint32_t units = zeroWithin<Unit>(src, count);
+        std::memcpy(dst, src, units);
+        return units;
+    } else {
+        // Wide units are searched and copied in one pass, which may copy
+        // units past the zero too; the zeros written after overwrite them.
+        return static_cast<uint32_t>(textUnits().copyToZero(dst, src, count));
+    }
 }
 
 }  // namespace pieces
@@ -154,8 +171,8 @@ TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t off
         return {ST_OK, offset + 1, 2};
     }
     if constexpr (rule == ZeroInside::kFillsPiece) {
-        uint32_t units = pieces::zeroWithin<SrcUnit>(from, piece);
-        pieces::convertUnits<SrcUnit, DstUnit>(dst, from, units);
+        static_assert(sizeof(SrcUnit) == sizeof(DstUnit), "the copy rule holds within a width");
+        uint32_t units = pieces::copyToZero<SrcUnit>(dst, from, piece);
         if (units < piece) pieces::zeroUnits<DstUnit>(dst + sizeof(DstUnit) * units, piece - units);
     } else {
         pieces::convertUnits<SrcUnit, DstUnit>(dst, from, piece);

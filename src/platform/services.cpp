@@ -6,17 +6,18 @@
 #include <limits>
 
 #include "platform/platform.h"
+#include "platform/text_units.h"
 
 namespace zlv {
 
 // ---- Narrow and wide text -------------------------------------------------
 
 void narrowUnits(char *dst, const char16_t *src, size_t count) {
-    for (size_t i = 0; i < count; ++i) dst[i] = narrowUnit(src[i]);
+    textUnits().narrow(dst, reinterpret_cast<const unsigned char *>(src), count);
 }
 
 void widenBytes(char16_t *dst, const char *src, size_t count) {
-    for (size_t i = 0; i < count; ++i) dst[i] = widenByte(src[i]);
+    textUnits().widen(reinterpret_cast<unsigned char *>(dst), src, count);
 }
 
 size_t wideLength(const char16_t *text) {
