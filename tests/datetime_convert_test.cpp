@@ -166,6 +166,8 @@ TEST(DatetimeNarrowText, DatesInEveryOrderAndTheirCuts) {
         {"sep 0xFF",  kDate,                   YMD, '\xFF', 11, OK,          z("2024\xFF" "03\xFF" "07"), 11},
         {"sep 0",     kDate,                   MDY, '\0',   3,  OK,          z("03"),                     3},
         {"sep 0 cut", kDate,                   YMD, '\0',   3,  RIGHT_TRUNC, z("20"),                     NONE},
+        {"sep 0 17",  kDate,                   YMD, '\0',   17, OK,          z("2024"),                   5},
+        {"sep 0 40",  kDate,                   DMY, '\0',   40, OK,          z("07"),                     3},
     });
     // clang-format on
 }
@@ -219,6 +221,8 @@ TEST(DatetimeNarrowText, TimestampsAndTheirTwoCutRules) {
         {"longest",     longest,        DMY, '.',  32, OK,          z("31.12.2147483647 23:59:59.65535"), 31},
         {"longest cut", longest,        DMY, '.',  31, TRUNCATED,   z("31.12.2147483647 23:59:59.6553"),  31},
         {"sep 0",       kStampFraction, YMD, '\0', 5,  OK,          z("2024"),                            4},
+        {"sep 0 32",    kStampFraction, YMD, '\0', 32, OK,          z("2024"),                            4},
+        {"sep 0 40",    kStampFraction, MDY, '\0', 40, OK,          z("03"),                              2},
     });
     // clang-format on
 }
