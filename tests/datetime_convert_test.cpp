@@ -642,10 +642,20 @@ TEST_F(DatetimeNow, LocalTimeByCyclesAgreesWithTheCLibrary) {
     compare("EST5", INT64_MIN, INT64_MAX);
     compare("EST5EDT,M3.2.0,M11.1.0", daysFromCivil(2007, 1, 1) * 86400,
             daysFromCivil(5000000, 1, 1) * 86400);
-    // A year beyond an int is refused, never wrapped.
-    std::tm out{};
-    EXPECT_FALSE(localTimeByCycles(INT64_MAX, &out));
-    EXPECT_FALSE(localTimeByCycles(INT64_MIN, &out));
+    // A year beyond an int is refused, never wrapped, and no broken-down
+    // time of the moment moved by cycles is left behind: the record comes
+    // back all zeros, whatever it held before.
+    const unsigned char zeros[sizeof(std::tm)] = {};
+    for (int64_t moment : {INT64_MAX, INT64_MIN}) {
+        SCOPED_TRACE(moment);
+        std::tm out;
+        std::memset(&out, 0x5A, sizeof out);
+        EXPECT_FALSE(localTimeByCycles(moment, &out));
+        EXPECT_EQ(std::memcmp(&out, zeros, sizeof out), 0);
+        std::memset(&out, 0x5A, sizeof out);
+        EXPECT_FALSE(plat_localTime(moment, &out));
+        EXPECT_EQ(std::memcmp(&out, zeros, sizeof out), 0);
+    }
 }
 
 TEST_F(DatetimeNow, ThroughSqlConvert) {
