@@ -332,6 +332,40 @@ void BM_NativeShortStrlenMemcpy(benchmark::State &state, size_t size) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
+// The empty statement, the fixed cost of a call, beside strlen + memcpy of it.
+void BM_NativeEmpty(benchmark::State &state) {
+    char expected[8] = {}, out[8] = {};
+    uint64_t expectedLength = 0, length = 0;
+    if (zlv::nativeRewritePlain("", expected, sizeof expected, &expectedLength) != ST_OK) {
+        state.SkipWithError("the empty statement does not rewrite");
+        return;
+    }
+    int32_t status = ST_OK;
+    for (auto _ : state) {
+        const char *text = "";
+        benchmark::DoNotOptimize(text);
+        status |= sb_zdbcNative(text, out, sizeof out, &length);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    if (status != ST_OK || length != expectedLength || std::memcmp(out, expected, expectedLength) != 0)
+        state.SkipWithError("wrong output");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void BM_NativeEmptyStrlenMemcpy(benchmark::State &state) {
+    char out[8] = {1};
+    for (auto _ : state) {
+        const char *text = "";
+        benchmark::DoNotOptimize(text);
+        std::memcpy(out, text, std::strlen(text) + 1);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    if (out[0] != 0) state.SkipWithError("wrong copy");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
 // The same statements through each level's walk.
 void BM_NativeLevel(benchmark::State &state, int kind, zlv::CpuLevel level) {
     rewriteBench(state, kind, [level](const char *text, char *buffer, uint64_t size, uint64_t *length) {
@@ -358,6 +392,8 @@ BENCHMARK_CAPTURE(BM_NativePlainWalk, sparse, kSparse)->Unit(benchmark::kMicrose
 BENCHMARK_CAPTURE(BM_NativeMemcpy, dense, kDense)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_NativeFast, dense, kDense)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_NativePlainWalk, dense, kDense)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NativeEmptyStrlenMemcpy);
+BENCHMARK(BM_NativeEmpty);
 BENCHMARK_CAPTURE(BM_NativeShortStrlenMemcpy, 60, 60);
 BENCHMARK_CAPTURE(BM_NativeShortFast, 60, 60);
 BENCHMARK_CAPTURE(BM_NativeShortStrlenMemcpy, 126, 126);

@@ -428,7 +428,8 @@ TEST(CopyPieces, OffsetLimitInValuesOfTwoGigabytes) {
         std::string window;  // the bytes written there first
         int32_t target;
         int32_t offset;
-        Call expected;  // into 64 bytes
+        Call expected;      // into cap bytes
+        uint32_t cap = 64;  // dstCap, and the size of the destination
     };
     const std::string fill(64, '\xEE');
     auto held = [&fill](const std::string &bytes) { return bytes + fill.substr(bytes.size()); };
@@ -450,12 +451,20 @@ TEST(CopyPieces, OffsetLimitInValuesOfTwoGigabytes) {
          Call{ST_TRUNCATED, held(S("0xABCD\0", 7)), 8, INT32_MAX}},
         {"binary as hexadecimal text at the limit", TYPE_LONGVARBINARY, kTwoGiB, INT32_MAX - 2,
          std::string(hex, 3), TYPE_CHAR, INT32_MAX, Call{ST_RANGE, fill, texttest::kNoLength, -1}},
+        // Room for "0x", the digits of one byte and the terminator: the
+        // smallest destination that would take a byte is refused there too.
+        {"binary as hexadecimal text at the limit, room for one byte", TYPE_LONGVARBINARY, kTwoGiB,
+         INT32_MAX - 2, std::string(hex, 3), TYPE_CHAR, INT32_MAX,
+         Call{ST_RANGE, fill.substr(0, 5), texttest::kNoLength, -1}, 5},
+        {"binary as wide hexadecimal text at the limit, room for one byte", TYPE_LONGVARBINARY, kTwoGiB,
+         INT32_MAX - 2, std::string(hex, 3), TYPE_WCHAR, INT32_MAX,
+         Call{ST_RANGE, fill.substr(0, 10), texttest::kNoLength, -1}, 10},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::memcpy(pages.bytes() + c.at, c.window.data(), c.window.size());
         ValueRecord src = testutil::pointerRecord(c.type, pages.bytes(), c.length);
-        EXPECT_EQ(texttest::convertInto(src, c.target, 64, 64, c.offset), c.expected);
+        EXPECT_EQ(texttest::convertInto(src, c.target, c.cap, c.cap, c.offset), c.expected);
     }
 #endif
 }

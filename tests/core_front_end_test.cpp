@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/conv.h"
+#include "core/front_ends.h"
 #include "core/handlers.h"
 #include "support/buffers.h"
 
@@ -12,14 +14,21 @@ using testutil::GuardedBuffer;
 
 namespace {
 
+// The front ends and the general way they share, which the tests of their
+// own paths take for the reference, alike.
 TEST(FrontEnds, MissingRecordsAreBadArguments) {
     ValueRecord src = testutil::valueRecord<int32_t>(TYPE_INTEGER, 5);
     ValueRecord dst{};
-    EXPECT_EQ(sb_zsqlConvert(nullptr, &src, TYPE_INTEGER, 4, DATEFMT_YMD, '-', nullptr), ST_BAD_ARG);
-    EXPECT_EQ(sb_zsqlConvert(&dst, nullptr, TYPE_INTEGER, 4, DATEFMT_YMD, '-', nullptr), ST_BAD_ARG);
-    uint32_t length = 99;
-    EXPECT_EQ(sb_zdbcConvert(nullptr, TYPE_INTEGER, &dst, 4, &length, nullptr, 2, '-', nullptr), ST_BAD_ARG);
-    EXPECT_EQ(length, 99u);
+    for (auto zsql : {sb_zsqlConvert, zlv::zsqlConvertGeneral}) {
+        EXPECT_EQ(zsql(nullptr, &src, TYPE_INTEGER, 4, DATEFMT_YMD, '-', nullptr), ST_BAD_ARG);
+        EXPECT_EQ(zsql(&dst, nullptr, TYPE_INTEGER, 4, DATEFMT_YMD, '-', nullptr), ST_BAD_ARG);
+        EXPECT_EQ(zsql(nullptr, nullptr, TYPE_INTEGER, 4, DATEFMT_YMD, '-', nullptr), ST_BAD_ARG);
+    }
+    for (auto zdbc : {sb_zdbcConvert, zlv::zdbcConvertGeneral}) {
+        uint32_t length = 99;
+        EXPECT_EQ(zdbc(nullptr, TYPE_INTEGER, &dst, 4, &length, nullptr, 2, '-', nullptr), ST_BAD_ARG);
+        EXPECT_EQ(length, 99u);
+    }
 }
 
 TEST(FrontEnds, TypesWithoutConversionFromBothFrontEnds) {
@@ -225,16 +234,21 @@ bool isPointerType(int32_t type) {
            (type >= TYPE_LONGVARCHAR && type <= TYPE_LONGVARBINARY);
 }
 
-// Every type code from -1 to 28, known or not, as source and as target,
-// through both front ends: a pair the matrix has no conversion for gives
-// ST_NO_CONV and touches nothing; every other pair reaches its handler.
-// Run under the sanitizer build, no lookup may fall outside the tables.
+// Every type code from -1 to 28, known or not, and the codes on either side
+// of the first one the front ends' lookup holds no row for (32) and far past
+// it, as source and as target, through both front ends: a pair the matrix
+// has no conversion for gives ST_NO_CONV and touches nothing; every other
+// pair reaches its handler. Run under the sanitizer build, no lookup may
+// fall outside the tables.
 TEST(FrontEnds, EveryTypeCodePairFromBothFrontEnds) {
+    std::vector<int32_t> codes;
+    for (int32_t code = -1; code <= 28; ++code) codes.push_back(code);
+    for (int32_t code : {31, 32, 33, 63, 64, INT32_MAX, INT32_MIN}) codes.push_back(code);
     alignas(8) static const char narrow[] = "12";
     alignas(8) static const char16_t wide[] = u"12";
     alignas(8) static const unsigned char binary[2] = {1, 2};
     const uint32_t packed[2] = {2024u << 9 | 3u << 5 | 7, 10u << 27 | 20u << 21 | 30u << 15};
-    for (int32_t source = -1; source <= 28; ++source) {
+    for (int32_t source : codes) {
         ValueRecord src{};
         src.type = source;
         if (source == TYPE_WCHAR || source == TYPE_WVARCHAR || source == TYPE_LONGWVARCHAR)
@@ -248,7 +262,7 @@ TEST(FrontEnds, EveryTypeCodePairFromBothFrontEnds) {
                         source == TYPE_TIMESTAMP ? 8 : 4);
         else
             src.data[0] = 1;
-        for (int32_t target = -1; target <= 28; ++target) {
+        for (int32_t target : codes) {
             SCOPED_TRACE("source " + std::to_string(source) + ", target " + std::to_string(target));
             bool converts = sb_getConvCode(target, source) != 0;
 

@@ -166,6 +166,8 @@ TEST(DatetimeNarrowText, DatesInEveryOrderAndTheirCuts) {
         {"sep 0xFF",  kDate,                   YMD, '\xFF', 11, OK,          z("2024\xFF" "03\xFF" "07"), 11},
         {"sep 0",     kDate,                   MDY, '\0',   3,  OK,          z("03"),                     3},
         {"sep 0 cut", kDate,                   YMD, '\0',   3,  RIGHT_TRUNC, z("20"),                     NONE},
+        {"sep 0 17",  kDate,                   YMD, '\0',   17, OK,          z("2024"),                   5},
+        {"sep 0 40",  kDate,                   DMY, '\0',   40, OK,          z("07"),                     3},
     });
     // clang-format on
 }
@@ -219,6 +221,8 @@ TEST(DatetimeNarrowText, TimestampsAndTheirTwoCutRules) {
         {"longest",     longest,        DMY, '.',  32, OK,          z("31.12.2147483647 23:59:59.65535"), 31},
         {"longest cut", longest,        DMY, '.',  31, TRUNCATED,   z("31.12.2147483647 23:59:59.6553"),  31},
         {"sep 0",       kStampFraction, YMD, '\0', 5,  OK,          z("2024"),                            4},
+        {"sep 0 32",    kStampFraction, YMD, '\0', 32, OK,          z("2024"),                            4},
+        {"sep 0 40",    kStampFraction, MDY, '\0', 40, OK,          z("03"),                              2},
     });
     // clang-format on
 }
@@ -638,10 +642,20 @@ TEST_F(DatetimeNow, LocalTimeByCyclesAgreesWithTheCLibrary) {
     compare("EST5", INT64_MIN, INT64_MAX);
     compare("EST5EDT,M3.2.0,M11.1.0", daysFromCivil(2007, 1, 1) * 86400,
             daysFromCivil(5000000, 1, 1) * 86400);
-    // A year beyond an int is refused, never wrapped.
-    std::tm out{};
-    EXPECT_FALSE(localTimeByCycles(INT64_MAX, &out));
-    EXPECT_FALSE(localTimeByCycles(INT64_MIN, &out));
+    // A year beyond an int is refused, never wrapped, and no broken-down
+    // time of the moment moved by cycles is left behind: the record comes
+    // back all zeros, whatever it held before.
+    const unsigned char zeros[sizeof(std::tm)] = {};
+    for (int64_t moment : {INT64_MAX, INT64_MIN}) {
+        SCOPED_TRACE(moment);
+        std::tm out;
+        std::memset(&out, 0x5A, sizeof out);
+        EXPECT_FALSE(localTimeByCycles(moment, &out));
+        EXPECT_EQ(std::memcmp(&out, zeros, sizeof out), 0);
+        std::memset(&out, 0x5A, sizeof out);
+        EXPECT_FALSE(plat_localTime(moment, &out));
+        EXPECT_EQ(std::memcmp(&out, zeros, sizeof out), 0);
+    }
 }
 
 TEST_F(DatetimeNow, ThroughSqlConvert) {

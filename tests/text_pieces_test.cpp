@@ -299,6 +299,16 @@ const texttest::PieceCase kHexCases[] = {
      0,
      1,
      {{ST_TRUNCATED, "\xA1", 1, 1}, {ST_OK, "\xB2", 1, 2}, {ST_NO_DATA, "\xEE", kNone, -1}}},
+    // A length of 2 GiB or more, the text ending early: the later pieces
+    // go on up to its zero.
+    {"an early terminator in a text that claims 2 GiB",
+     bytes("A1B2C3", 7),
+     0x80000000u,
+     1,
+     {{ST_TRUNCATED, "\xA1", 1, 1},
+      {ST_TRUNCATED, "\xB2", 1, 2},
+      {ST_OK, "\xC3", 1, 3},
+      {ST_NO_DATA, "\xEE", kNone, -1}}},
     {"an early terminator after an odd count",
      bytes("A1B\0C3D4", 9),
      0,

@@ -127,10 +127,13 @@ int32_t putTimestamp(ConvContext *ctx, const PackedSource &s) {
 // outLen is what the formatter reported, also when the text was cut. A
 // destination with room for the longest text takes the formatter's output
 // directly: the formatter writes nothing on failure and, on success,
-// exactly the text and its terminator.
+// exactly the text and its terminator. A separator byte of 0 is the
+// exception: the formatter writes every field, each ending in that 0, so
+// the text is formatted aside and only its first field and the terminator
+// reach the destination.
 
 int32_t dateToText(ConvContext *ctx) {
-    if (ctx->dstCap >= kDateTextRoom)
+    if (ctx->dstCap >= kDateTextRoom && ctx->dateSep != 0)
         return formatDate(ctx->src, ctx->srcLen, ctx->dateFormat, ctx->dateSep, narrowDestination(ctx),
                           &ctx->outLen);
     char text[kDateTextRoom];
@@ -152,7 +155,7 @@ int32_t timeToText(ConvContext *ctx) {
 // counts as delivered in part (ST_TRUNCATED); a shorter one is refused, the
 // destination holding the empty text.
 int32_t timestampToText(ConvContext *ctx) {
-    if (ctx->dstCap >= kTimestampTextRoom)
+    if (ctx->dstCap >= kTimestampTextRoom && ctx->dateSep != 0)
         return formatTimestamp(ctx->src, ctx->srcLen, ctx->dateFormat, ctx->dateSep, narrowDestination(ctx),
                                &ctx->outLen);
     char text[kTimestampTextRoom];

@@ -1161,7 +1161,7 @@ inline void moveBlockPart(char *dst, const char *src, size_t n) {
 constexpr size_t kReach = kBlock + kMaxWindow - 1;
 
 struct Input {
-    static constexpr size_t kPiece = 8192;
+    static constexpr size_t kPiece = 4096;
     const char *known;    // no zero byte lies before it; once whole, one past the terminator
     bool whole = false;   // the terminator has been found
     bool tailed = false;  // the walk goes on in tail
@@ -1396,7 +1396,9 @@ struct Avx512Compares {
         return _mm512_permutex2var_epi8(_mm512_load_si512(t), block, _mm512_load_si512(t + 64));
     }
     // The stops of state S by its class tables, which need the two bytes
-    // after the block too.
+    // after the block too. A block where no byte stops the run or opens a
+    // condition (blanks, most words) has none, whatever follows: the bytes
+    // after it are looked up only when some byte does.
     template <int S>
     ZLV_TARGET_AVX512 static uint64_t stops(const char *at) {
         constexpr const ClassTables &t = kClassTables.state[S];
@@ -1405,6 +1407,7 @@ struct Avx512Compares {
         __m512i hit =
             _mm512_maskz_permutex2var_epi8(~_mm512_movepi8_mask(block), _mm512_load_si512(t.at[0].data()),
                                            block, _mm512_load_si512(t.at[0].data() + 64));
+        if (_mm512_test_epi8_mask(hit, hit) == 0) return 0;
         if constexpr (t.ahead == 1)
             hit = _mm512_and_si512(hit, classes(at + 1, t.at[1].data()));
         else if constexpr (t.ahead == 2)
@@ -1592,14 +1595,21 @@ ZLV_ALWAYS_INLINE const char *copyRuns(int &s, const char *at, Input &in, Output
 }
 
 // ---- The two walks ----------------------------------------------------------
-// Both return ST_OK when the scan stopped (out then holds the output and its
-// count) or ST_BAD_ESCAPE. The scan never moves past the terminating zero:
+// Both return ST_OK when the scan stopped (the buffer then holds the output,
+// with its count beside the status) or ST_BAD_ESCAPE. The two come back in
+// registers, as a pair of integers. The scan never moves past the terminating zero:
 // end rows do not advance.
+
+struct WalkResult {
+    int32_t status;
+    uint64_t count;  // the bytes produced, when the status is ST_OK
+};
 
 #if defined(ZLV_REFERENCE_WALKS)
 // The plain walk: the rows of the state are tried in table order, as
 // selectRow does, and the action is done as the row says.
-int32_t walkPlain(const char *text, Output &out) {
+WalkResult walkPlain(const char *text, char *buffer, uint64_t size) {
+    Output out{buffer, size, 0};
     const size_t length = std::strlen(text);
     char hold[kHoldCapacity];
     size_t held = 0;
@@ -1620,7 +1630,7 @@ int32_t walkPlain(const char *text, Output &out) {
                 held = 0;
                 break;
             case NA_FAIL:
-                return ST_BAD_ESCAPE;
+                return {ST_BAD_ESCAPE, 0};
             case NA_AT:
                 out.put('@');
                 break;
@@ -1633,7 +1643,7 @@ int32_t walkPlain(const char *text, Output &out) {
         pos += row.advance != 0 ? 1 : 0;
         state = row.next;
     }
-    return ST_OK;
+    return {ST_OK, out.count};
 }
 #endif
 
@@ -1643,15 +1653,13 @@ int32_t walkPlain(const char *text, Output &out) {
 // so that only the step load lies on the path from one step to the next.
 // Compiled once for each level's block compares.
 template <class Compares>
-ZLV_ALWAYS_INLINE int32_t walkBlocks(const char *text, Output &out) {
+ZLV_ALWAYS_INLINE WalkResult walkBlocks(const char *text, char *const buffer, const uint64_t size) {
     Input in{text};
     RunWindows windows{text};
     char hold[kHoldCapacity];
     size_t held = 0;  // below kHoldCapacity (see kHolding), so hold[held] is always inside
     char sink;        // where a byte goes that is not produced or falls past the buffer
-    Output o = out;   // kept in registers, given back at the end
-    char *const buffer = o.buffer;
-    const uint64_t size = o.size;
+    Output o{buffer, size, 0};
     uint64_t count = 0;
     const char *at = text;                 // in the statement, or in in.tail near its end
     size_t state = stepIndex(NS_TEXT, 0);  // the state as kStepState bits
@@ -1668,7 +1676,7 @@ ZLV_ALWAYS_INLINE int32_t walkBlocks(const char *text, Output &out) {
             step = kSteps.at[state | byte];
         }
         if (step & F_SLOW) {
-            if (!(step & F_EMPTY)) return ST_BAD_ESCAPE;
+            if (!(step & F_EMPTY)) return {ST_BAD_ESCAPE, 0};
             o.count = count;
             o.put(hold, held);
             count = o.count;
@@ -1689,23 +1697,27 @@ ZLV_ALWAYS_INLINE int32_t walkBlocks(const char *text, Output &out) {
         state = step & kStepState;
         if (state == 0) break;  // stop
     }
-    out.count = count;
-    return ST_OK;
+    return {ST_OK, count};
 }
 
-using Walk = int32_t (*)(const char *, Output &);
+// A walk takes the buffer and its size as they came, in registers rather
+// than as an Output in memory, whose halves the caller would store one by one
+// and the walk load at once.
+using Walk = WalkResult (*)(const char *, char *, uint64_t);
 
-int32_t walkScalar(const char *text, Output &out) { return walkBlocks<ScalarCompares>(text, out); }
+WalkResult walkScalar(const char *text, char *buffer, uint64_t size) {
+    return walkBlocks<ScalarCompares>(text, buffer, size);
+}
 
 #if ZLV_X86_VECTORS
-ZLV_TARGET_SSE2 int32_t walkSse2(const char *text, Output &out) {
-    return walkBlocks<Sse2Compares>(text, out);
+ZLV_TARGET_SSE2 WalkResult walkSse2(const char *text, char *buffer, uint64_t size) {
+    return walkBlocks<Sse2Compares>(text, buffer, size);
 }
-ZLV_TARGET_AVX2 int32_t walkAvx2(const char *text, Output &out) {
-    return walkBlocks<Avx2Compares>(text, out);
+ZLV_TARGET_AVX2 WalkResult walkAvx2(const char *text, char *buffer, uint64_t size) {
+    return walkBlocks<Avx2Compares>(text, buffer, size);
 }
-ZLV_TARGET_AVX512 int32_t walkAvx512(const char *text, Output &out) {
-    return walkBlocks<Avx512Compares>(text, out);
+ZLV_TARGET_AVX512 WalkResult walkAvx512(const char *text, char *buffer, uint64_t size) {
+    return walkBlocks<Avx512Compares>(text, buffer, size);
 }
 #endif
 
@@ -1732,21 +1744,19 @@ Walk walkFor(CpuLevel level) {
 // Checks the arguments, walks, and finishes the output: a zero byte after
 // it, or in the buffer's last byte when the output filled the buffer (the
 // reported length then counts the bytes kept before that zero).
-int32_t rewrite(int32_t (*walk)(const char *, Output &), const char *text, char *buffer, uint64_t bufferSize,
-                uint64_t *lengthOut) {
+int32_t rewrite(Walk walk, const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut) {
     // A buffer of no bytes cannot even hold the terminator: a caller's
     // mistake, not an empty result.
     if (text == nullptr || buffer == nullptr || bufferSize == 0) return ST_BAD_ARG;
-    Output out{buffer, bufferSize, 0};
-    int32_t status = walk(text, out);
+    const auto [status, count] = walk(text, buffer, bufferSize);
     if (status != ST_OK) return status;
     uint64_t reported;
-    if (out.count < out.size) {
-        buffer[out.count] = 0;
-        reported = out.count + 1;
+    if (count < bufferSize) {
+        buffer[count] = 0;
+        reported = count + 1;
     } else {
-        buffer[out.size - 1] = 0;
-        reported = out.size - 1;
+        buffer[bufferSize - 1] = 0;
+        reported = bufferSize - 1;
     }
     if (lengthOut != nullptr) *lengthOut = reported;
     return ST_OK;
@@ -1755,7 +1765,8 @@ int32_t rewrite(int32_t (*walk)(const char *, Output &), const char *text, char 
 }  // namespace
 
 int32_t nativeRewrite(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut) {
-    return rewrite(walkFor(cpuLevel()), text, buffer, bufferSize, lengthOut);
+    static const Walk walk = walkFor(cpuLevel());  // chosen once, by the first call
+    return rewrite(walk, text, buffer, bufferSize, lengthOut);
 }
 
 #if defined(ZLV_REFERENCE_WALKS)

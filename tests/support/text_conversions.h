@@ -121,14 +121,16 @@ struct PieceCase {
 };
 
 // Runs each case on its text as narrow text, or widened (one unit a byte,
-// the claimed length counting two bytes a character), to the target.
+// the claimed length counting two bytes a character; a claim of 2 GiB or
+// more, which has no doubled 32-bit form, claims the most a length holds).
 template <size_t N>
 void expectPieceTable(const PieceCase (&cases)[N], int32_t target, bool wideSource) {
     for (const PieceCase &c : cases) {
         SCOPED_TRACE(c.name);
         uint32_t length = c.srcLen ? c.srcLen : static_cast<uint32_t>(c.text.size());
+        uint32_t wideLength = length > UINT32_MAX / 2 ? UINT32_MAX : 2 * length;
         std::u16string wide = testutil::widen(c.text);
-        ValueRecord src = wideSource ? testutil::pointerRecord(TYPE_WVARCHAR, wide.data(), 2 * length)
+        ValueRecord src = wideSource ? testutil::pointerRecord(TYPE_WVARCHAR, wide.data(), wideLength)
                                      : testutil::pointerRecord(TYPE_VARCHAR, c.text.data(), length);
         EXPECT_EQ(readPieces(src, target, c.cap, c.cap, c.calls.size()), c.calls);
     }
