@@ -100,6 +100,17 @@ const texttest::PieceCase kWidePieceCases[] = {
      0,
      2,
      {{ST_OK, W("a", 1), 4, 1}, {ST_OK, W("", 1), 4, 2}, {ST_NO_DATA, kFill2, kNone, -1}}},
+    {"an early terminator in the first unit, met by a single unit",
+     bytes("\0bc", 4),
+     0,
+     2,
+     {{ST_OK, W("", 1), 4, 1}, {ST_NO_DATA, kFill2, kNone, -1}}},
+    // A length query has not met the zero: it counts by the length.
+    {"a length query before an early terminator",
+     bytes("a\0cd", 5),
+     0,
+     0,
+     {{ST_TRUNCATED, "", 10, 0}, {ST_TRUNCATED, "", 10, 0}}},
     {"an early terminator within the first piece",
      bytes("ab\0cd", 6),
      0,
@@ -111,6 +122,13 @@ const texttest::PieceCase kWidePieceCases[] = {
      4,
      16,
      {{ST_OK, W("abc", 4) + std::string(8, '\xEE'), 8, 3}, {ST_NO_DATA, std::string(16, '\xEE'), kNone, -1}}},
+    // ... also for a call that begins at the length's end with room that
+    // would reach the zero behind it.
+    {"a short length ends the text before a zero within reach",
+     bytes("abcdef", 7),
+     4,
+     10,
+     {{ST_OK, W("abc", 4) + kFill2, 8, 3}, {ST_NO_DATA, std::string(10, '\xEE'), kNone, -1}}},
 };
 
 TEST(TextToWideText, PiecesTable) { texttest::expectPieceTable(kWidePieceCases, TYPE_WVARCHAR, false); }
