@@ -400,6 +400,17 @@ TEST(SameKindCopies, ValuesArriveWhole) {
          TYPE_WCHAR,
          2,
          {{ST_OK, testutil::wideTextBytes(empty), 4, 2}, noData(2)}},
+        // Length 0 and no pointer: the terminator comes from the library.
+        {"the empty narrow text of length 0 in one byte",
+         testutil::pointerRecord(TYPE_VARCHAR, nullptr, 0),
+         TYPE_CHAR,
+         1,
+         {{ST_OK, S("\0", 1), 2, 1}, noData(1)}},
+        {"the empty wide text of length 0 in one unit",
+         testutil::pointerRecord(TYPE_WVARCHAR, nullptr, 0),
+         TYPE_WCHAR,
+         2,
+         {{ST_OK, testutil::wideTextBytes(empty), 4, 2}, noData(2)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,6 +454,12 @@ TEST(CopyPieces, OffsetLimitInValuesOfTwoGigabytes) {
         {"narrow text ending at 2 GiB, read as wide", TYPE_LONGVARCHAR, kTwoGiB, INT32_MAX - 6,
          std::string("zzzzzz\0", 7), TYPE_WCHAR, INT32_MAX - 5,
          Call{ST_OK, held(testutil::wideTextBytes(u"zzzzz")), 12, INT32_MAX}},
+        // A piece that cannot move the offset writes nothing, in either
+        // direction across widths.
+        {"narrow text past 2 GiB, read as wide at the limit", TYPE_LONGVARCHAR, LargeMapping::kSize,
+         INT32_MAX, "zz", TYPE_WCHAR, INT32_MAX, Call{ST_RANGE, fill, texttest::kNoLength, -1}},
+        {"wide text past 2 GiB, read as narrow at the limit", TYPE_LONGWVARCHAR, LargeMapping::kSize,
+         INT32_MAX - 5, ysBytes, TYPE_CHAR, INT32_MAX - 1, Call{ST_RANGE, fill, texttest::kNoLength, -1}},
         {"binary ending exactly at the limit", TYPE_LONGVARBINARY, INT32_MAX, INT32_MAX - 4,
          std::string("\x01\xFE\x00\x7F", 4), TYPE_BINARY, INT32_MAX - 4,
          Call{ST_OK, held(std::string("\x01\xFE\x00\x7F", 4)), INT32_MAX, INT32_MAX}},
