@@ -6,13 +6,16 @@
 // bytes (the tests hold each to the plain loop).
 //
 // copyToZero, narrow and widen read all of their count units. Text read
-// across widths must read nothing behind its first zero, however many units
-// its length claims: narrowToZero and widenToZero find that zero and convert
+// across widths ends at its first zero, however many units its length
+// claims, and the caller may own nothing behind it: narrowToZero and
+// widenToZero find that zero with aligned vector loads, which cannot fault
+// and whose bytes behind the zero decide nothing (see zeroIn), and convert
 // the units before it, a few KiB at a time so that each stretch is still in
 // the cache when it is converted.
 //
 // Wide text is 16-bit units in the machine's byte order, at addresses that
-// need not be aligned, so the units are passed as bytes.
+// need not be aligned (the zero search takes its vector loads only at even
+// ones), so the units are passed as bytes.
 #pragma once
 
 #include <cstddef>
