@@ -98,6 +98,13 @@ TEST(AscToDouble, OtherTextsReadAsStrtodReadsThem) {
         "0x",
         "0xg",
         "0x1p",
+        "0x1p+-2",
+        "0x.65e446p+-224",
+        "0X1P-+2",
+        "0x1p+",
+        "0x1p- 2",
+        "0x1.8.8p1",
+        "1e+-5",
         "0x1p-1074",
         "0x1.fffffffffffffp1023",
         "0x1p1024",
@@ -353,7 +360,8 @@ TEST(AscToDouble, GeneratedHexadecimalAndNanTexts) {
             }
             if (pick(4) != 0) {
                 t += "pP"[pick(2)];
-                if (pick(2)) t += "+-"[pick(2)];
+                static const char *const signs[] = {"", "+", "-", "+-", "-+", "--"};
+                t += signs[pick(std::size(signs))];
                 t += std::to_string(pick(pick(3) == 0 ? 1200 : 40));
             }
         } else {

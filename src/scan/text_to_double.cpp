@@ -127,10 +127,27 @@ bool aboveOne(const char *p, const char *end, bool hex) {
     return (hex ? 4 * place : place) + exponent > 0;
 }
 
+// Where the hexadecimal number at p (after its "0x") ends as strtod reads
+// it: its digits and point, and a binary exponent only when a digit follows
+// the 'p' and its one optional sign. from_chars is told no more, since some
+// of its versions read on through a second sign ("0x1p+-2" as 0x1p-2, where
+// strtod stops at the 'p' and gives 1).
+const char *hexNumberEnd(const char *p, const char *end) {
+    bool point = false;
+    for (; p < end && (hexDigitValue(*p) >= 0 || (*p == '.' && !point)); ++p) point |= *p == '.';
+    if (p == end || lowerAscii(*p) != 'p') return p;
+    const char *q = p + 1;
+    if (q < end && (*q == '+' || *q == '-')) ++q;
+    if (q == end || !isDigit(*q)) return p;
+    while (q < end && isDigit(*q)) ++q;
+    return q;
+}
+
 // The digits of a number without its sign, decimal or (hex) hexadecimal
 // after the "0x", as strtod rounds them: from_chars reads them; a value
 // beyond the doubles is the infinity or the zero strtod gives.
 double unsignedValue(const char *p, const char *end, bool hex) {
+    if (hex) end = hexNumberEnd(p, end);
     double value = 0;
     auto [ptr, ec] =
         std::from_chars(p, end, value, hex ? std::chars_format::hex : std::chars_format::general);
