@@ -165,6 +165,20 @@ TEST(AscToDouble, OtherTextsReadAsStrtodReadsThem) {
     }
 }
 
+// Texts beyond the doubles too long for the exact readers: whether they
+// give an infinity or a zero depends on where their first digit stands and
+// on the exponent together (here a thousand places after the point against
+// an exponent just large enough to overflow).
+TEST(AscToDouble, LongTextsBeyondTheDoublesAsStrtodReadsThem) {
+    const std::string zeros(999, '0');
+    const std::string texts[] = {"0." + zeros + "1e1310", "-0." + zeros + "1e1310", "0." + zeros + "1e-10",
+                                 "1" + zeros + "e-1400", "1" + zeros + "e-600"};
+    for (const std::string &text : texts) {
+        const double expected = oracle(text.c_str());
+        EXPECT_EQ(bits(sb_ascToDouble(text.c_str())), bits(expected)) << text.substr(0, 8) << "...";
+    }
+}
+
 // Where C libraries read a text each in their own way, the library gives
 // glibc's answer on every target: the payload of "nan(...)" is the low 51
 // bits of one whole unsigned number in C's notation (hexadecimal after 0x,
