@@ -1721,25 +1721,12 @@ ZLV_TARGET_AVX512 WalkResult walkAvx512(const char *text, char *buffer, uint64_t
 }
 #endif
 
-// The walk compiled for a level, or for the highest level below it that
-// this build has.
-Walk walkFor(CpuLevel level) {
+// The walk compiled for each level.
 #if ZLV_X86_VECTORS
-    switch (level) {
-        case CpuLevel::Avx512:
-            return walkAvx512;
-        case CpuLevel::Avx2:
-            return walkAvx2;
-        case CpuLevel::Sse2:
-            return walkSse2;
-        default:
-            break;
-    }
+constexpr LevelEntries<Walk> kWalks = {walkScalar, walkSse2, walkAvx2, walkAvx512};
 #else
-    (void)level;
+constexpr LevelEntries<Walk> kWalks = {walkScalar};
 #endif
-    return walkScalar;
-}
 
 // Checks the arguments, walks, and finishes the output: a zero byte after
 // it, or in the buffer's last byte when the output filled the buffer (the
@@ -1765,14 +1752,14 @@ int32_t rewrite(Walk walk, const char *text, char *buffer, uint64_t bufferSize, 
 }  // namespace
 
 int32_t nativeRewrite(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut) {
-    static const Walk walk = walkFor(cpuLevel());  // chosen once, by the first call
+    static const Walk walk = kWalks.at(cpuLevel());  // chosen once, by the first call
     return rewrite(walk, text, buffer, bufferSize, lengthOut);
 }
 
 #if defined(ZLV_REFERENCE_WALKS)
 int32_t nativeRewriteWith(CpuLevel level, const char *text, char *buffer, uint64_t bufferSize,
                           uint64_t *lengthOut) {
-    return rewrite(walkFor(level < cpuLevel() ? level : cpuLevel()), text, buffer, bufferSize, lengthOut);
+    return rewrite(kWalks.at(level), text, buffer, bufferSize, lengthOut);
 }
 
 int32_t nativeRewritePlain(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut) {

@@ -33,6 +33,38 @@ enum class CpuLevel : uint8_t {
 // number of threads may make at once; every later call returns the same.
 CpuLevel cpuLevel();
 
+// One entry (a function, or a table of functions) for each level that a
+// piece of code is compiled for. A build without vector code leaves the
+// vector entries empty. at() is the one place that turns a level into an
+// entry: the entry of the highest level at or below the one asked for that
+// this build compiled and this machine runs, so a test may ask for any
+// level and a caller for cpuLevel().
+template <class Entry>
+struct LevelEntries {
+    Entry scalar{};
+    Entry sse2{};
+    Entry avx2{};
+    Entry avx512{};
+
+    Entry at(CpuLevel level) const {
+        if (level > cpuLevel()) level = cpuLevel();
+        switch (level) {
+            case CpuLevel::Avx512:
+                if (avx512) return avx512;
+                [[fallthrough]];
+            case CpuLevel::Avx2:
+                if (avx2) return avx2;
+                [[fallthrough]];
+            case CpuLevel::Sse2:
+                if (sse2) return sse2;
+                [[fallthrough]];
+            case CpuLevel::Scalar:
+                break;
+        }
+        return scalar;
+    }
+};
+
 }  // namespace zlv
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))

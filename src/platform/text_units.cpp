@@ -450,20 +450,13 @@ ZLV_TEXT_UNITS_LEVEL(Avx512, ZLV_TARGET_AVX512, Avx512Units)
 }  // namespace
 
 const TextUnits &textUnitsOf(CpuLevel level) {
-    if (level > cpuLevel()) level = cpuLevel();
 #if ZLV_X86_VECTORS
-    switch (level) {
-        case CpuLevel::Avx512:
-            return kAvx512Units;
-        case CpuLevel::Avx2:
-            return kAvx2Units;
-        case CpuLevel::Sse2:
-            return kSse2Units;
-        case CpuLevel::Scalar:
-            break;
-    }
+    static constexpr LevelEntries<const TextUnits *> kUnits = {&kPlainUnits, &kSse2Units, &kAvx2Units,
+                                                               &kAvx512Units};
+#else
+    static constexpr LevelEntries<const TextUnits *> kUnits = {&kPlainUnits};
 #endif
-    return kPlainUnits;
+    return *kUnits.at(level);
 }
 
 }  // namespace zlv
