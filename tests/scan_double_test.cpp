@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "scan/number_text.h"
 #include "scan/scan.h"
@@ -177,6 +179,79 @@ TEST(AscToDouble, LongTextsBeyondTheDoublesAsStrtodReadsThem) {
         const double expected = oracle(text.c_str());
         EXPECT_EQ(bits(sb_ascToDouble(text.c_str())), bits(expected)) << text.substr(0, 8) << "...";
     }
+}
+
+// Hexadecimal texts where the rounding to 53 bits (fewer for a subnormal)
+// turns: ties to even, a digit past the sixteenth that is not zero, a carry
+// into the next power of two or out of the doubles, the edges of the
+// subnormals, leading zeros against the exponent, and exponents of more
+// digits than any double needs.
+TEST(AscToDouble, HexadecimalRoundingEdgesAsStrtodReadsThem) {
+    const std::string zeros(3000, '0');
+    const std::string texts[] = {
+        "0x1.00000000000008p0",  // a tie: to even, down
+        "0x1.00000000000018p0",  // a tie: to even, up
+        "0x1.000000000000080000000000000001p0",
+        "0x1.00000000000007ffffffffffffffffp0",
+        "0x100000000000008000000000000000000000000000001p-180",
+        "0x123456789abcdef01.8p0",
+        "0x.123456789abcdef0123456789p4",
+        "0x1.fffffffffffff8p0",  // carries to 2
+        "0x1.fffffffffffffp1023",
+        "0x1.fffffffffffff7ffffffffp1023",
+        "0x1.fffffffffffff8p1023",  // carries out of the doubles
+        "0x1p1023",
+        "0x2p1023",
+        "0x" + std::string(256, 'f'),
+        "0x1p-1022",
+        "0x1.fffffffffffffp-1023",  // the largest subnormal and a tie above it
+        "0x1.ffffffffffffe8p-1023",
+        "0x0.fffffffffffff8p-1022",
+        "0x1p-1074",
+        "0x1.8p-1074",  // a tie: to even, two of the smallest
+        "0x1.4p-1074",
+        "0x1p-1075",  // half the smallest: to even, zero
+        "0x1.0000000000001p-1075",
+        "0x1.00000000000000000000000001p-1075",
+        "0x1p-1076",
+        "0x3p-1076",
+        "0x0.0000000000000000000000001p0",
+        "0x00000000000000000000000000001p0",
+        "0x0." + zeros + "1p+12004",  // leading zeros that the exponent brings back
+        "0x1" + zeros + "p-12000",
+        "0x1" + zeros + "p-13000",
+        "0x1p99999999999999999999999",
+        "0x1p-99999999999999999999999",
+        "0x0p99999999999999999999999",
+        "-0x0.0p0",
+        "0x1P+0000000000000000000000001",
+        "0x1p-0",
+    };
+    for (const std::string &text : texts) {
+        const double expected = oracle(text.c_str());
+        EXPECT_EQ(bits(sb_ascToDouble(text.c_str())), bits(expected)) << text.substr(0, 40);
+    }
+}
+
+// Decimal texts of 19 digits or fewer with a power of ten of 0 to 22, whose
+// value is one multiplication of the digits by an exact power: where
+// floating-point arithmetic keeps extra precision (the x87) that
+// multiplication rounds twice unless the reading avoids it.
+TEST(AscToDouble, ShortMantissasTimesPowersOfTenAsStrtodReadsThem) {
+    const char *texts[] = {"4398804129769120e17",   "1852881811434639e19",    "8961343008447278e14",
+                           "2064632529903351e14",   " 4398804129769120e17",   "4398804129769120e17x",
+                           "0.4398804129769120e33", "4398804129769120.000e17"};
+    for (const char *text : texts) EXPECT_EQ(bits(sb_ascToDouble(text)), bits(oracle(text))) << text;
+    std::mt19937_64 rng(0x87);
+    long mismatches = 0;
+    for (long i = 0, draws = testutil::sweepDraws(200000); i < draws; ++i) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(rng() >> 11),
+                      static_cast<int>(rng() % 23));
+        if (bits(sb_ascToDouble(text)) != bits(oracle(text)) && ++mismatches <= 10)
+            ADD_FAILURE() << text << " against strtod's " << oracle(text);
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 // Where C libraries read a text each in their own way, the library gives
@@ -390,6 +465,104 @@ TEST(AscToDouble, GeneratedHexadecimalAndNanTexts) {
                           << bits(expected);
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// Hexadecimal numbers at and next to the point where their rounding turns,
+// at every precision a double has, the subnormals' included: a 64-bit
+// mantissa whose bits below the kept ones are exactly one half, just below
+// or just above it (the last through a digit far behind the sixteenth),
+// written with its point anywhere and with leading zeros, against strtod.
+TEST(AscToDouble, GeneratedHexadecimalTiesAsStrtodReadsThem) {
+    std::mt19937_64 rng(0x71E5);
+    long mismatches = 0;
+    for (long i = 0, draws = testutil::sweepDraws(200000); i < draws; ++i) {
+        // The mantissa's top bit has the power 2^top; a double keeps 53 bits
+        // of it, a subnormal top + 1075 (none below 2^-1075).
+        const int top = -1080 + static_cast<int>(rng() % 2110);
+        const int keep = top >= -1022 ? 53 : std::max(0, top + 1075);
+        const int drop = 64 - keep;
+        const uint64_t half = uint64_t{1} << (drop - 1);
+        uint64_t m =
+            ((rng() | uint64_t{1} << 63) & ~((half << 1) - 1)) | half;  // one half below the kept bits
+        if (drop < 64 && rng() % 3 == 0) m -= 1;                        // just below it
+        std::string digits;
+        for (int shift = 60; shift >= 0; shift -= 4) digits += "0123456789abcdef"[(m >> shift) & 0xF];
+        if (rng() % 3 == 0) digits += std::string(rng() % 20, '0') + "1";  // just above it
+        const size_t point = static_cast<size_t>(rng() % (digits.size() + 1));
+        const std::string leading(rng() % 4 == 0 ? rng() % 30 : 0, '0');
+        std::string text = "0x";
+        text.append(leading).append(digits, 0, point).append(".").append(digits, point);
+        text.append("p").append(std::to_string(top - 63 + 4 * (16 - static_cast<long>(point))));
+        double got = sb_ascToDouble(text.c_str()), expected = oracle(text.c_str());
+        if (bits(got) != bits(expected) && ++mismatches <= 10)
+            ADD_FAILURE() << "\"" << text << "\": " << std::hex << bits(got) << " against strtod's "
+                          << bits(expected);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The exact midpoint between two neighbouring doubles written out in full
+// (up to some 770 significant digits for the smallest), read to even; then
+// just below it, and just above it through a digit past a thousand zeros,
+// which only a reader of every digit sees. Subnormals, the edge of the
+// normals, numbers near one and the edge of the doubles (the midpoint above
+// the largest double reads as an infinity), against strtod.
+TEST(AscToDouble, MidpointsWrittenInFullAsStrtodReadsThem) {
+    // The decimal digits of (2 m + 1) x 2^e, most significant first, with
+    // the power of ten of the last.
+    auto exactDecimal = [](uint64_t odd, int e, int &power) {
+        std::vector<uint8_t> digits;  // least significant first
+        for (; odd; odd /= 10) digits.push_back(static_cast<uint8_t>(odd % 10));
+        const unsigned factor = e < 0 ? 5 : 2;  // 2^-n = 5^n x 10^-n
+        for (int n = e < 0 ? -e : e; n > 0; --n) {
+            unsigned carry = 0;
+            for (uint8_t &d : digits) {
+                const unsigned v = d * factor + carry;
+                d = static_cast<uint8_t>(v % 10);
+                carry = v / 10;
+            }
+            for (; carry; carry /= 10) digits.push_back(static_cast<uint8_t>(carry % 10));
+        }
+        power = e < 0 ? e : 0;
+        std::string text;
+        for (auto d = digits.rbegin(); d != digits.rend(); ++d) text += static_cast<char>('0' + *d);
+        return text;
+    };
+    std::mt19937_64 rng(0x3D);
+    struct Mid {
+        uint64_t m;  // the lower double's mantissa, the hidden bit included
+        int e;       // and its power of two
+    };
+    std::vector<Mid> mids = {{0, -1074},
+                             {1, -1074},
+                             {(uint64_t{1} << 52) - 1, -1074},
+                             {uint64_t{1} << 52, -1074},
+                             {(uint64_t{1} << 53) - 1, -1074},
+                             {uint64_t{1} << 52, -52},
+                             {(uint64_t{1} << 53) - 2, -52},
+                             {(uint64_t{1} << 53) - 1, 971}};
+    for (int i = 0; i < 40; ++i)
+        mids.push_back({(rng() >> 11) | uint64_t{1} << 52, -1074 + static_cast<int>(rng() % 2046)});
+    for (const Mid &mid : mids) {
+        int power = 0;
+        const std::string digits = exactDecimal(2 * mid.m + 1, mid.e - 1, power);
+        std::string below = digits;  // one less in the last place
+        for (size_t i = below.size(); i-- > 0; below[i] = '9')
+            if (below[i] != '0') {
+                --below[i];
+                break;
+            }
+        const std::string exponent = std::string("e").append(std::to_string(power));
+        const std::string zeros(1000, '0');
+        std::string fraction = "0.";  // all the digits after the point
+        fraction.append(digits).append("e").append(std::to_string(power + static_cast<int>(digits.size())));
+        for (const std::string &text : {digits + exponent, below + exponent, digits + zeros + "1" + exponent,
+                                        digits + zeros + exponent, fraction}) {
+            const double expected = oracle(text.c_str());
+            EXPECT_EQ(bits(sb_ascToDouble(text.c_str())), bits(expected))
+                << text.substr(0, 30) << "... (" << text.size() << " characters)";
+        }
+    }
 }
 
 // What the text conversions to floating point use: the scan and the value
