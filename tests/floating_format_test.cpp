@@ -203,6 +203,39 @@ TEST(FloatingFormat, NeighboursOfTies) {
     }
 }
 
+// Values whose decimal form ends exactly one half past the last digit kept
+// (P + 1 significant digits, the last a 5: an integer part and an odd
+// number of halves, quarters, eighths or sixteenths), which only an exact
+// rounding settles, and their neighbours; to even, as printf rounds them.
+TEST(FloatingFormat, ExactTiesGoToEven) {
+    std::mt19937_64 rng(0x7E5);
+    for (int i = 0; i < 20000; ++i) {
+        const bool real = i % 2;
+        const int kept = real ? 7 : 15;
+        const int sixteenths = static_cast<int>(rng() % 5);  // the tie's place: 1, 1/2, ... 1/16
+        const int fractionDigits = sixteenths;               // 1/2^n has n decimal places
+        const int wholeDigits = kept + 1 - fractionDigits;
+        double whole = static_cast<double>(1 + rng() % 9);
+        for (int d = 1; d < wholeDigits; ++d) whole = whole * 10 + static_cast<double>(rng() % 10);
+        double value;
+        if (sixteenths == 0) {
+            value = whole - std::fmod(whole, 10.0) + 5;  // an integer ending in 5
+        } else {
+            const double unit = std::ldexp(1.0, -sixteenths);
+            value = whole + unit * static_cast<double>(2 * (rng() % (uint64_t{1} << (sixteenths - 1))) + 1);
+        }
+        if (real && static_cast<double>(static_cast<float>(value)) != value) continue;  // not a real
+        if (!real && value >= 0x1p53) continue;
+        const Kind kind = real ? Kind::Real : Kind::Double;
+        const double below =
+            real ? std::nextafter(static_cast<float>(value), 0.0f) : std::nextafter(value, 0.0);
+        const double above =
+            real ? std::nextafter(static_cast<float>(value), HUGE_VALF) : std::nextafter(value, HUGE_VAL);
+        for (double x : {value, below, above, -value})
+            if (!agrees(x, kind, {64})) return;
+    }
+}
+
 // ---- Random values ------------------------------------------------------------
 
 // Decimal text with 1 to 20 significant digits and an exponent anywhere in
