@@ -236,6 +236,38 @@ TEST(FloatingFormat, ExactTiesGoToEven) {
     }
 }
 
+// The exact rounding alone, at every precision from 1 to 17 and every
+// magnitude (subnormals to the largest doubles, from random bits, so that
+// the digit after the last kept is a 5 in one case of ten and what lies
+// below it decides), against printf's digits ("%.*e").
+TEST(FloatingFormat, ExactRoundingMatchesPrintfAtEveryPrecision) {
+    std::mt19937_64 rng(0xE8AC7);
+    long mismatches = 0;
+    auto check = [&mismatches](double x, int precision) {
+        const std::string text = testutil::cFormat("%.*e", precision - 1, x);
+        uint64_t digits = 0;
+        size_t at = 0;
+        for (; text[at] != 'e'; ++at)
+            if (text[at] != '.') digits = digits * 10 + static_cast<uint64_t>(text[at] - '0');
+        const int exp10 = std::atoi(text.c_str() + at + 1);
+        const zlv::Rounded r = zlv::roundExactly(x, precision);
+        if ((r.digits != digits || r.exp10 != exp10) && ++mismatches <= 10)
+            ADD_FAILURE() << std::hexfloat << x << " to " << precision << " digits: " << r.digits << "e"
+                          << r.exp10 << ", printf " << text;
+    };
+    for (double x : {DBL_TRUE_MIN, 2 * DBL_TRUE_MIN, DBL_MIN, std::nextafter(DBL_MIN, 0.0), DBL_MAX, 1.0, 0.5,
+                     9.5, 0.95, 999999999999999.5, 12345678901234550.0})
+        for (int precision = 1; precision <= 17; ++precision) check(x, precision);
+    for (long i = 0, draws = testutil::sweepDraws(200000); i < draws; ++i) {
+        const uint64_t bits = rng() >> 1;
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isfinite(x) || x == 0) continue;
+        for (int precision : {7, 15, 1 + static_cast<int>(rng() % 17)}) check(x, precision);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 // ---- Random values ------------------------------------------------------------
 
 // Decimal text with 1 to 20 significant digits and an exponent anywhere in

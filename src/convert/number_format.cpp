@@ -127,13 +127,6 @@ static_assert(power(-1).hi == 0xCCCCCCCCCCCCCCCC && power(-1).lo == 0xCCCCCCCCCC
 
 // ---- Rounding to P significant digits --------------------------------------
 
-// A value rounded to P significant digits: digits * 10^(exp10 - (P - 1)),
-// with 10^(P-1) <= digits < 10^P.
-struct Rounded {
-    uint64_t digits;
-    int exp10;
-};
-
 // The fast path for a positive finite value. Writes x = m * 2^e with m
 // normalized to 64 bits, guesses the decimal exponent k, and computes
 // y = x * 10^(P-1-k) as an integer part and 64 fraction bits. The computed y
@@ -195,8 +188,9 @@ bool roundFast(double x, Rounded *out) {
 // ---- The exact path ----------------------------------------------------------
 //
 // A nonnegative integer of up to 1280 bits, enough for m * 10^(P - k) with
-// a 53-bit m and every decimal exponent k a double has (10^339 < 2^1127),
-// and for m * 10 * 2^971, the largest double's mantissa moved into place.
+// a 53-bit m, up to 17 digits P and every decimal exponent k a double has
+// (10^341 < 2^1133), and for m * 10 * 2^971, the largest double's mantissa
+// moved into place.
 struct Exact {
     static constexpr size_t kLimbs = 40;
     uint32_t limb[kLimbs] = {};  // limb[0] is the least significant
@@ -268,47 +262,6 @@ struct Exact {
 
     uint64_t low64() const { return uint64_t{limb[1]} << 32 | limb[0]; }
 };
-
-// The exact path, for the values the fast one leaves: x = m * 2^e rounded to
-// P digits in integer arithmetic, to nearest with ties to even, as printf
-// rounds. y = x * 10^(P-1-k) is computed as floor(10 y), its last digit and
-// whether anything lay below it, which decides the rounding exactly.
-template <int P>
-ZLV_NOINLINE Rounded roundExact(double x) {
-    constexpr uint64_t kLow = kPowersOfTen[P - 1], kHigh = kPowersOfTen[P];
-    const uint64_t bits = std::bit_cast<uint64_t>(x);
-    const int biased = static_cast<int>(bits >> 52);
-    uint64_t m = bits & ((uint64_t{1} << 52) - 1);
-    int e = -1074;
-    if (biased != 0) {
-        m |= uint64_t{1} << 52;
-        e = biased - 1075;
-    }
-    // As in the fast path: the decimal exponent, or one less.
-    int k = ((e + static_cast<int>(std::bit_width(m)) - 1) * 315653) >> 20;
-    for (;;) {
-        const int scale = P - 1 - k;
-        Exact y(m);
-        y.multiplyByPowerOfTen(scale >= 0 ? scale + 1 : 1);  // one digit more than P
-        if (e > 0) y.shiftLeft(e);
-        bool below = e < 0 && y.shiftRight(-e);
-        if (scale < 0) below |= y.divideByPowerOfTen(-scale);
-        const uint64_t tenY = y.low64();  // below 10^(P + 2)
-        const uint64_t whole = tenY / 10;
-        const uint64_t last = tenY % 10;
-        if (whole >= kHigh) {  // the exponent is k + 1
-            ++k;
-            continue;
-        }
-        const bool up = last > 5 || (last == 5 && (below || (whole & 1)));
-        Rounded rounded{whole + (up ? 1 : 0), k};
-        if (rounded.digits == kHigh) {
-            rounded.digits = kLow;
-            ++rounded.exp10;
-        }
-        return rounded;
-    }
-}
 
 // ---- Text -------------------------------------------------------------------
 
@@ -409,7 +362,7 @@ void formatFloating(NumberText *t, double value) {
         return;
     }
     Rounded r;
-    if (!roundFast<P>(magnitude, &r)) r = roundExact<P>(magnitude);
+    if (!roundFast<P>(magnitude, &r)) r = roundExactly(magnitude, P);
     layOut<P, expDigits>(t, negative, r);
 }
 
@@ -431,6 +384,46 @@ int32_t withLength(FormattedText text, uint32_t *lenOut) {
 }
 
 }  // namespace
+
+// x = m * 2^e rounded in integer arithmetic: y = x * 10^(P-1-k) is
+// computed as floor(10 y), its last digit and whether anything lay below
+// it, which settles the rounding exactly.
+ZLV_NOINLINE Rounded roundExactly(double x, int precision) {
+    const uint64_t low = kPowersOfTen[static_cast<size_t>(precision - 1)];
+    const uint64_t high = kPowersOfTen[static_cast<size_t>(precision)];
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const int biased = static_cast<int>(bits >> 52);
+    uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+    int e = -1074;
+    if (biased != 0) {
+        m |= uint64_t{1} << 52;
+        e = biased - 1075;
+    }
+    // As in the fast path: the decimal exponent, or one less.
+    int k = ((e + static_cast<int>(std::bit_width(m)) - 1) * 315653) >> 20;
+    for (;;) {
+        const int scale = precision - 1 - k;
+        Exact y(m);
+        y.multiplyByPowerOfTen(scale >= 0 ? scale + 1 : 1);  // one digit more than kept
+        if (e > 0) y.shiftLeft(e);
+        bool below = e < 0 && y.shiftRight(-e);
+        if (scale < 0) below |= y.divideByPowerOfTen(-scale);
+        const uint64_t tenY = y.low64();  // below 10^(precision + 2)
+        const uint64_t whole = tenY / 10;
+        const uint64_t last = tenY % 10;
+        if (whole >= high) {  // the exponent is k + 1
+            ++k;
+            continue;
+        }
+        const bool up = last > 5 || (last == 5 && (below || (whole & 1)));
+        Rounded rounded{whole + (up ? 1 : 0), k};
+        if (rounded.digits == high) {
+            rounded.digits = low;
+            ++rounded.exp10;
+        }
+        return rounded;
+    }
+}
 
 FormattedText formatRealText(float value, char *dst, uint32_t n) {
     NumberText t;

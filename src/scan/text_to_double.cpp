@@ -272,7 +272,7 @@ extern "C" double sb_ascToDouble(const char *text) {
         if (isWord(text, "-inf")) return fromBits(kSignBit | kInfinityBits);
     }
     // A short plain decimal is read in one pass and mostly one exact
-    // operation; a longer text is mostly digits, which from_chars reads
+    // operation; a longer text is mostly digits, which fast_float reads
     // faster than that pass does.
     if (length <= kShortText) {
         zlv::NumberShape shape;
