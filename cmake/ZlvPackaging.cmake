@@ -1,37 +1,59 @@
 # SPDX-License-Identifier: MIT
 # What a release carries beside the library, the header and the two
-# packages for finding them: the manuals and the licence, the targets docs
-# and uninstall, and the cpack settings for a .deb and a .tar.gz.
+# packages for finding them: the manuals and the licence, the API reference,
+# the targets docs and uninstall, and the cpack settings for a .deb and a
+# .tar.gz.
 
 # ---- Manuals -----------------------------------------------------------------
-# sbtool(1) and zlvsbase11(3), and one page for each exported function that
-# sources the library's page, so that "man sb_zdbcConvert" finds it.
+# sbtool(1); zlvsbase11(3), what the functions share; and a page of each
+# function's own, so that "man sb_zdbcConvert" opens at that function. The
+# two pairs documented together are one page each, which the second name
+# reaches through a symbolic link beside it (man -l follows it from any
+# folder).
 install(FILES ${PROJECT_SOURCE_DIR}/man/sbtool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/man/zlvsbase11.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
-foreach(function sb_ascToDouble sb_checkDate sb_checkTime sb_getConvCode sb_wcsToDouble
-                 sb_zdbcConvert sb_zdbcNative sb_zsqlConvert sb_zsqlTypeLength)
-  file(WRITE ${PROJECT_BINARY_DIR}/man/${function}.3 ".so man3/zlvsbase11.3\n")
-  install(FILES ${PROJECT_BINARY_DIR}/man/${function}.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+set(ZLV_MAN3_PAGES zlvsbase11 sb_ascToDouble sb_checkDate sb_getConvCode sb_zdbcConvert sb_zdbcNative sb_zsqlConvert
+                   sb_zsqlTypeLength)
+list(TRANSFORM ZLV_MAN3_PAGES PREPEND ${PROJECT_SOURCE_DIR}/man/)
+list(TRANSFORM ZLV_MAN3_PAGES APPEND .3)
+install(FILES ${ZLV_MAN3_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man)
+foreach(link sb_wcsToDouble:sb_ascToDouble sb_checkTime:sb_checkDate)
+  string(REPLACE ":" ";" link "${link}")
+  list(GET link 0 name)
+  list(GET link 1 page)
+  file(CREATE_LINK ${page}.3 ${PROJECT_BINARY_DIR}/man/${name}.3 SYMBOLIC)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${name}.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
 endforeach()
 
 # The licence, where Debian looks for a package's copyright.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 # ---- docs: the API reference -------------------------------------------------
-# HTML from the header's /** */ blocks in build/docs/html; the warnings, of
-# which there must be none, in build/docs/warnings.log.
+# HTML from the header's /** */ blocks and the main page (docs/mainpage.dox)
+# in build/docs/html; the warnings, of which there must be none, in
+# build/docs/warnings.log. With ZLV_BUILD_DOCS the reference is part of the
+# build and installed as html/ in the documentation folder.
+option(ZLV_BUILD_DOCS "Build the HTML API reference with everything else and install it (needs Doxygen)" OFF)
 find_package(Doxygen QUIET)
+set(ZLV_DOCS_DIR ${PROJECT_BINARY_DIR}/docs)
 if(DOXYGEN_FOUND)
-  set(ZLV_DOCS_DIR ${PROJECT_BINARY_DIR}/docs)
   configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${ZLV_DOCS_DIR}/Doxyfile @ONLY)
-  add_custom_target(docs
+  if(ZLV_BUILD_DOCS)
+    set(ZLV_DOCS_ALL ALL)
+  endif()
+  add_custom_target(docs ${ZLV_DOCS_ALL}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZLV_DOCS_DIR}/html
     COMMAND Doxygen::doxygen ${ZLV_DOCS_DIR}/Doxyfile
     COMMAND ${CMAKE_COMMAND} -DLOG=${ZLV_DOCS_DIR}/warnings.log -P ${PROJECT_SOURCE_DIR}/cmake/ZlvNoWarnings.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/include/zlvsbase11.h ${ZLV_DOCS_DIR}/Doxyfile
+    DEPENDS ${PROJECT_SOURCE_DIR}/include/zlvsbase11.h ${PROJECT_SOURCE_DIR}/docs/mainpage.dox ${ZLV_DOCS_DIR}/Doxyfile
     COMMENT "API reference in ${ZLV_DOCS_DIR}/html" VERBATIM)
+elseif(ZLV_BUILD_DOCS)
+  message(FATAL_ERROR "ZLV_BUILD_DOCS needs Doxygen, which is not installed")
 else()
   add_custom_target(docs COMMAND ${CMAKE_COMMAND} -E echo "docs: doxygen is not installed" COMMAND false)
+endif()
+if(ZLV_BUILD_DOCS)
+  install(DIRECTORY ${ZLV_DOCS_DIR}/html DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 # ---- uninstall -------------------------------------------------------------------
