@@ -1,8 +1,7 @@
 # SPDX-License-Identifier: MIT
 # What a release carries beside the library, the header and the two
 # packages for finding them: the manuals and the licence, the API reference,
-# the targets docs and uninstall, and the cpack settings for a .deb and a
-# .tar.gz.
+# the targets docs and uninstall, and the cpack settings for a .tar.gz.
 
 # ---- Manuals -----------------------------------------------------------------
 # sbtool(1); zlvsbase11(3), what the functions share; and a page of each
@@ -65,37 +64,29 @@ add_custom_target(uninstall
           -P ${PROJECT_SOURCE_DIR}/cmake/ZlvUninstall.cmake
   VERBATIM)
 
-# ---- Packages: cpack -G "DEB;TGZ" ----------------------------------------------
-# One .deb with everything (library, header, CMake package, pkg-config files,
-# sbtool, manuals, copyright), its dependencies read from the binaries by
-# dpkg-shlibdeps; and a .tar.gz of the same files, to unpack anywhere. Build
-# with -DCMAKE_INSTALL_PREFIX=/usr for the .deb: it installs under the
-# prefix the build was configured for, and sbtool carries a run path only
-# when the library lies outside the system's folders.
+# ---- Packages: cpack -G TGZ ----------------------------------------------------
+# A .tar.gz of everything installed (library, header, CMake package,
+# pkg-config files, sbtool, manuals, copyright), laid out from its top so
+# that it can be unpacked anywhere: its pkg-config files find their prefix
+# from where they lie. Distributions build from debian/ instead, which
+# splits the same files into the runtime, development and tool packages;
+# the metadata here is the same as there.
 set(CPACK_PACKAGE_NAME zlvsbase11)
 set(CPACK_PACKAGE_VENDOR "the zlvsbase11 authors")
-set(CPACK_PACKAGE_CONTACT "the zlvsbase11 authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "SQL base functions of a database engine: value conversion, date, time and number text, native SQL")
+set(CPACK_PACKAGE_CONTACT "zlvsbase11 maintainers <maintainers@zlvsbase11.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "SQL base functions of a database engine")
 set(CPACK_PACKAGE_DESCRIPTION
-  "A shared library without state of its own that converts typed values between the engine's types,\n\
-reads and writes dates, times and numbers as text, and rewrites client escape clauses into native SQL;\n\
-with its C header, CMake and pkg-config packages, the sbtool command and the manuals.")
+  "zlvsbase11 converts typed values between the types of a relational database engine (piece by piece for
+long text and binary values), reads and writes dates, times and numbers as text whatever the locale, and
+rewrites the escape clauses of a client's SQL statement into the engine's native SQL.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-set(CPACK_GENERATOR "DEB;TGZ")
+set(CPACK_GENERATOR TGZ)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/fuzz/work/" "/fuzz/artifacts/")
-
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/fuzz/work/" "/fuzz/artifacts/" "/obj-[^/]*/")
 
 # Read by cpack for each package it makes (cmake/ZlvCPackOptions.cmake).
-set(CPACK_ZLV_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/ZlvCPackOptions.cmake)
 include(CPack)
