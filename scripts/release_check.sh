@@ -42,7 +42,7 @@ configure() {  # configure SOURCE BUILD [cmake options...]
     -DZLV_BUILD_FUZZ=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
 }
 step "0. the build"
-configure . "$build" -DZLV_BUILD_TOOLS=ON
+configure . "$build" -DZLV_BUILD_TOOLS=ON -DZLV_BUILD_DOCS=ON
 cmake --build "$build" -j "$jobs" >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }
 library=$(realpath "$build"/libzlvsbase11.so.*.*.*)
 

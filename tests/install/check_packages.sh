@@ -194,4 +194,5 @@ libdir=$(dirname "$pcdir")
 LD_LIBRARY_PATH=$libdir "$work/tgz-build/pc_consumer" || fail "the pkg-config consumer of the .tar.gz failed"
 "$work/tgz-build/cmake/consumer_shared" || fail "the find_package consumer of the .tar.gz failed"
 LD_LIBRARY_PATH=$libdir "$top/bin/sbtool" code wchar char | grep -q '^wchar -> char: 22$' || fail "the archive's sbtool does not run"
+[ -f "$top/share/doc/zlvsbase11/html/index.html" ] || fail "the .tar.gz holds no HTML reference"
 echo "-- package check passed"
