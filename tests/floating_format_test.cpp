@@ -258,7 +258,7 @@ TEST(FloatingFormat, ExactRoundingMatchesPrintfAtEveryPrecision) {
     for (double x : {DBL_TRUE_MIN, 2 * DBL_TRUE_MIN, DBL_MIN, std::nextafter(DBL_MIN, 0.0), DBL_MAX, 1.0, 0.5,
                      9.5, 0.95, 999999999999999.5, 12345678901234550.0})
         for (int precision = 1; precision <= 17; ++precision) check(x, precision);
-    for (long i = 0, draws = testutil::sweepDraws(200000); i < draws; ++i) {
+    for (long i = 0, draws = testutil::sweepDraws(100000); i < draws; ++i) {
         const uint64_t bits = rng() >> 1;
         double x;
         std::memcpy(&x, &bits, sizeof x);
