@@ -558,6 +558,10 @@ std::string SourceValue::describe() const {
 
 template <typename T>
 std::string shortest(T value) {
+    // Spelled here, so that every standard library gives the same words
+    // (libc++ writes a negative NaN as -nan(ind)).
+    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value)) return std::signbit(value) ? "-inf" : "inf";
     char text[64];
     auto end = std::to_chars(text, text + sizeof text, value).ptr;
     return std::string(text, end);
