@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "convert/text_output.h"
-#include "core/portable.h"
+#include "platform/compiler.h"
 #include "zlvsbase11.h"
 
 namespace zlv {

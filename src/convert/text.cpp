@@ -15,8 +15,8 @@
 
 #include "convert/text_reading.h"
 #include "core/handlers.h"
-#include "core/portable.h"
 #include "core/text_pieces.h"
+#include "platform/compiler.h"
 #include "platform/platform.h"
 #include "scan/scan.h"
 

@@ -19,9 +19,9 @@
 
 #include "convert/number_format.h"
 #include "core/handlers.h"
-#include "core/portable.h"
 #include "core/tables.h"
 #include "core/text_pieces.h"
+#include "platform/compiler.h"
 #include "platform/platform.h"
 
 namespace zlv {

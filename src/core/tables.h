@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/conv.h"
-#include "core/portable.h"
+#include "platform/compiler.h"
 
 namespace zlv {
 

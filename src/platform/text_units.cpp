@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/portable.h"
+#include "platform/compiler.h"
 #include "platform/platform.h"
 
 #if ZLV_X86_VECTORS
