@@ -63,7 +63,16 @@ int32_t scanTimeByTable(const char *text, TimeRecord *time);
 int32_t scanNumber(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
                    int16_t *exponent);
 
-// scanNumber and, on ST_OK, the value sb_ascToDouble gives for the same
+// Floating-point text as a double, "." the decimal point whatever the
+// locale, the bits glibc's strtod gives in the C locale, on every target;
+// and the words "nan", "inf", "+inf" and "-inf" whole, in any case. What
+// sb_ascToDouble and sb_wcsToDouble answer (text_to_double.cpp). The wide
+// text is narrowed by readAsNarrow (platform.h); a long one that finds no
+// block reads as the not-a-number of "nan".
+double readDouble(const char *text);
+double readWideDouble(const char16_t *text);
+
+// scanNumber and, on ST_OK, the value readDouble gives for the same
 // text (when value is not null), in one pass for the usual shapes: what the
 // text conversions to floating point want. Nothing is stored unless the
 // status is ST_OK.
