@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
-// What the library takes from the engine's base and portability libraries:
-// the packing of dates and times, the heap, narrow and wide text, and the
-// clock. The stand-ins live in this folder; the heap and the clock
-// (heap_clock.cpp) are a seam that the tests replace at link time.
+// The ground floor: what the library takes from the engine's base and
+// portability libraries (the packing of dates and times, the heap, narrow
+// and wide text, the clock), and beside this header what it takes from the
+// compiler (compiler.h) and the CPU (cpu.h, and the bulk text operations of
+// text_units.h). Every other folder may call it; it calls nothing above.
+// The stand-ins of the engine's libraries live in this folder; the heap and
+// the clock (heap_clock.cpp) are a seam that the tests replace at link
+// time.
 #pragma once
 
 #include <cstddef>

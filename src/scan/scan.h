@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The text scanners: state tables walked by one loop. The date, time and
-// number grammars share the ScanRow layout and the loop; the escape-clause
-// rewriter keeps its own table in the same layout.
+// The text scanners: state tables walked by one loop, each with a
+// hand-written path for the usual shapes. The date, time and number
+// grammars share the ScanRow layout and the loop (scan_loop.h); the
+// escape-clause rewriter (native/) keeps its own table in the same layout.
+// Here too: floating-point text read as a double (text_to_double.cpp,
+// number_text.h). The scanners fill plain records and report a status;
+// the conversion families (convert/) and the exports (api/) call them, and
+// they reach down to platform/ only.
 #pragma once
 
 #include <cstdint>
@@ -63,12 +68,13 @@ int32_t scanTimeByTable(const char *text, TimeRecord *time);
 int32_t scanNumber(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
                    int16_t *exponent);
 
-// Floating-point text as a double, "." the decimal point whatever the
-// locale, the bits glibc's strtod gives in the C locale, on every target;
-// and the words "nan", "inf", "+inf" and "-inf" whole, in any case. What
-// sb_ascToDouble and sb_wcsToDouble answer (text_to_double.cpp). The wide
-// text is narrowed by readAsNarrow (platform.h); a long one that finds no
-// block reads as the not-a-number of "nan".
+// What sb_ascToDouble and sb_wcsToDouble answer (text_to_double.cpp): the
+// whole texts "nan", "+inf", "inf" and "-inf", in any case, give the
+// not-a-number with every fraction bit set and the infinities; any other
+// text the bits glibc's atof gives for it in the C locale, "." the decimal
+// point whatever the process locale, on every target. The wide text is
+// narrowed by readAsNarrow (platform.h); a long one that finds no block
+// reads as "nan" does.
 double readDouble(const char *text);
 double readWideDouble(const char16_t *text);
 
