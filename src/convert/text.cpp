@@ -129,9 +129,11 @@ void writeRecord(unsigned char *dst, const TimeRecord &time) {
     std::memcpy(dst + 6, &time.fraction, 2);
 }
 
+// A timestamp's time goes whole: the scanner wrote its fields while it
+// read the date, long enough before (measured: faster than field by field).
 void writeRecord(unsigned char *dst, const TimestampRecord &stamp) {
     writeRecord(dst, stamp.date);
-    writeRecord(dst + sizeof stamp.date, stamp.time);
+    std::memcpy(dst + sizeof stamp.date, &stamp.time, sizeof stamp.time);
 }
 
 // The packed forms: a PackedDate, a PackedTime, and a timestamp as the
