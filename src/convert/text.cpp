@@ -129,8 +129,8 @@ void writeRecord(unsigned char *dst, const TimeRecord &time) {
     std::memcpy(dst + 6, &time.fraction, 2);
 }
 
-// A timestamp's time goes whole: the scanner wrote its fields while it
-// read the date, long enough before (measured: faster than field by field).
+// A timestamp's time is copied whole behind its date's fields: measured,
+// that is faster here than field by field.
 void writeRecord(unsigned char *dst, const TimestampRecord &stamp) {
     writeRecord(dst, stamp.date);
     std::memcpy(dst + sizeof stamp.date, &stamp.time, sizeof stamp.time);
