@@ -2,8 +2,10 @@
 // Conversions from dates, times and timestamps: to narrow and wide text
 // through the formatters, and between the three kinds.
 //
-// The text handlers format into working space on the stack and then copy
-// what fits. The kind-to-kind handlers read their source as the formatters
+// The narrow text handlers format straight into a destination with room
+// for the longest text, and otherwise into working space on the stack,
+// from which they copy what fits; the wide ones always format aside and
+// hand the text to storeWideText. The kind-to-kind handlers read their source as the formatters
 // do: the unpacked record when srcLen is its size (8 bytes for a date or a
 // time, 16 for a timestamp), checked and packed; otherwise the packed form
 // as it lies (a PackedDate or PackedTime in four bytes, a timestamp as the
