@@ -12,7 +12,8 @@
 #
 # The floors, from the top. A folder may reach every floor below its own.
 set(ZLV_FLOORS
-  "api"                # 4: the exports, the front ends' dispatch, the handler and route tables
+  "api reference"      # 4: the exports, the front ends' dispatch, the handler and route tables;
+                       #    the reference walks the tests and benchmarks hold the fast ones to
   "convert native"     # 3: the conversion families; the rewriter
   "core"               # 2: type codes, matrix, context, copies, text delivery
   "scan"               # 1: the date, time and number scanners
