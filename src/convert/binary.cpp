@@ -139,9 +139,9 @@ int32_t binaryToText(ConvContext *ctx) {
     return piece.status;
 }
 
-// Code 184: the narrow text of the piece is built in a block as large as the
-// destination holds characters, so that it always fits, and widened into
-// the destination by storeWideText.
+// Code 184: the narrow text of the piece is built in a block of its own
+// size (3 + 2 * count bytes, never more than the destination holds
+// characters), and widened into the destination by storeWideText.
 int32_t binaryToWideText(ConvContext *ctx) {
     uint32_t units = ctx->dstCap / 2;
     HexPiece piece = planPiece(ctx, units);
@@ -150,8 +150,9 @@ int32_t binaryToWideText(ConvContext *ctx) {
         ctx->outLen = saturate(4 * static_cast<uint64_t>(piece.remaining) + 6);
         return ST_TRUNCATED;
     }
+    const uint32_t size = 3 + 2 * piece.count;
     auto *text =
-        static_cast<char *>(plat_alloc(units, ctx->memCtx, kHexTextMode, 0, kAllocSite, kSiteHexText));
+        static_cast<char *>(plat_alloc(size, ctx->memCtx, kHexTextMode, 0, kAllocSite, kSiteHexText));
     if (!text) return ST_NO_MEMORY;
     putHexText(text, static_cast<const unsigned char *>(ctx->src) + piece.from, piece.count);
     int32_t stored = storeWideFrom(ctx, text);

@@ -16,15 +16,14 @@ int32_t storeWideText(ConvContext *ctx) {
     uint64_t whole = 2 * static_cast<uint64_t>(length) + 2;
     ctx->outLen = whole > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(whole);
     uint32_t room = ctx->dstCap / 2;
-    auto *dst = static_cast<char16_t *>(ctx->dst);
     if (length + 1 <= room) {
-        widenBytes(dst, text, length);
-        dst[length] = 0;
+        widenBytes(ctx->dst, text, length);
+        putUnit(ctx->dst, length, 0);
         return ST_OK;
     }
     if (room >= 1) {
-        widenBytes(dst, text, room - 1);
-        dst[room - 1] = 0;
+        widenBytes(ctx->dst, text, room - 1);
+        putUnit(ctx->dst, room - 1, 0);
     }
     return ST_RIGHT_TRUNC;
 }
