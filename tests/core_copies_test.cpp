@@ -476,6 +476,33 @@ TEST(CopyPieces, OffsetLimitInValuesOfTwoGigabytes) {
         {"binary as wide hexadecimal text at the limit, room for one byte", TYPE_LONGVARBINARY, kTwoGiB,
          INT32_MAX - 2, std::string(hex, 3), TYPE_WCHAR, INT32_MAX,
          Call{ST_RANGE, fill.substr(0, 10), texttest::kNoLength, -1}, 10},
+        // Room for "0x" and no digit: a length query, also at the limit.
+        {"binary as hexadecimal text at the limit, room for the prefix", TYPE_LONGVARBINARY, kTwoGiB,
+         INT32_MAX - 2, std::string(hex, 3), TYPE_CHAR, INT32_MAX,
+         Call{ST_TRUNCATED, S("0x\0", 3), 4, INT32_MAX}, 3},
+        {"binary as hexadecimal text at the limit, room for the prefix and a digit", TYPE_LONGVARBINARY,
+         kTwoGiB, INT32_MAX - 2, std::string(hex, 3), TYPE_CHAR, INT32_MAX,
+         Call{ST_TRUNCATED, S("0x\0\xEE", 4), 4, INT32_MAX}, 4},
+        // The length of the whole text saturates, with nothing read.
+        {"binary of 2 GiB as hexadecimal text, no room", TYPE_LONGVARBINARY, kTwoGiB, 0, "", TYPE_CHAR, 0,
+         Call{ST_TRUNCATED, fill.substr(0, 2), UINT32_MAX, 0}, 2},
+        {"binary of 1 GiB as wide hexadecimal text, no room", TYPE_LONGVARBINARY, 1u << 30, 0, "", TYPE_WCHAR,
+         0, Call{ST_TRUNCATED, fill.substr(0, 4), UINT32_MAX, 0}, 4},
+        // A text of 2^31 + 16 bytes read near the limit with room for all of
+        // its rest: the piece ends at the limit, and the next call can go no
+        // further. Across widths the rest is counted up to the terminator.
+        {"narrow text past 2 GiB, a piece up to the limit", TYPE_LONGVARCHAR, kTwoGiB + 16, INT32_MAX - 5,
+         S("tuvwxyz0123456789ABCD\0", 22), TYPE_CHAR, INT32_MAX - 4,
+         Call{ST_TRUNCATED, held(S("uvwx\0", 5)), 21, INT32_MAX}},
+        {"narrow text past 2 GiB, at the limit", TYPE_LONGVARCHAR, kTwoGiB + 16, INT32_MAX - 5,
+         S("tuvwxyz0123456789ABCD\0", 22), TYPE_CHAR, INT32_MAX,
+         Call{ST_RANGE, fill, texttest::kNoLength, -1}},
+        {"narrow text past 2 GiB as wide, a piece up to the limit", TYPE_LONGVARCHAR, kTwoGiB + 16,
+         INT32_MAX - 5, S("tuvwxyz0123456789ABCD\0", 22), TYPE_WCHAR, INT32_MAX - 4,
+         Call{ST_TRUNCATED, held(testutil::wideTextBytes(u"uvwx")), 42, INT32_MAX}},
+        {"narrow text past 2 GiB as wide, at the limit", TYPE_LONGVARCHAR, kTwoGiB + 16, INT32_MAX - 5,
+         S("tuvwxyz0123456789ABCD\0", 22), TYPE_WCHAR, INT32_MAX,
+         Call{ST_RANGE, fill, texttest::kNoLength, -1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
