@@ -20,8 +20,10 @@
  * unit. A narrow byte widens to the unit of the same value; a wide unit above
  * 0xFF (a surrogate included) narrows to '?'. One character is one byte or
  * one unit either way, so lengths and offsets convert by a factor of two.
- * Wide text, as a source or a destination, is an array of char16_t: its
- * address is a multiple of 2.
+ * Wide text, as a source or a destination, is an array of char16_t: give it
+ * an address that is a multiple of 2. At an odd address every function
+ * reads and writes the same units and gives the same answer as at an even
+ * one.
  *
  * Statuses. Every function that can fail returns one of the ST_* codes
  * below. Only ST_OK and ST_TRUNCATED are successes.

@@ -233,7 +233,10 @@ TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t off
 // ctx->offset counts bytes of the source, ctx->dst takes ctx->dstCap bytes
 // of text in DstUnit (an odd byte of a wide destination stays unused).
 // outLen is the bytes that remained when the call began, in the
-// destination's width, terminator included (UINT32_MAX beyond that).
+// destination's width, terminator included (UINT32_MAX beyond that, which
+// only narrow text of 2 GiB and more read as wide text reaches: a wide
+// copy's length is a 32-bit count of bytes, and wide text read as narrow
+// would need 8 GiB).
 template <typename SrcUnit, typename DstUnit, ZeroInside rule>
 int32_t deliverText(ConvContext *ctx) {
     constexpr uint32_t kSrc = sizeof(SrcUnit), kDst = sizeof(DstUnit);
