@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "api/front_ends.h"
 #include "support/buffers.h"
 #include "support/guard_pages.h"
 #include "support/text_conversions.h"
@@ -503,12 +504,30 @@ TEST(CopyPieces, OffsetLimitInValuesOfTwoGigabytes) {
         {"narrow text past 2 GiB as wide, at the limit", TYPE_LONGVARCHAR, kTwoGiB + 16, INT32_MAX - 5,
          S("tuvwxyz0123456789ABCD\0", 22), TYPE_WCHAR, INT32_MAX,
          Call{ST_RANGE, fill, texttest::kNoLength, -1}},
+        {"narrow text past 2 GiB as wide, one unit at the limit", TYPE_LONGVARCHAR, kTwoGiB + 16,
+         INT32_MAX - 5, S("tuvwxyz0123456789ABCD\0", 22), TYPE_WCHAR, INT32_MAX,
+         Call{ST_RANGE, fill.substr(0, 2), texttest::kNoLength, -1}, 2},
+        {"narrow text past 2 GiB as wide, one unit before the limit", TYPE_LONGVARCHAR, kTwoGiB + 16,
+         INT32_MAX - 5, S("tuvwxyz0123456789ABCD\0", 22), TYPE_WCHAR, INT32_MAX - 1,
+         Call{ST_OK, testutil::wideBytes("x"), 4, INT32_MAX}, 2},
+        {"wide text past 2 GiB as narrow, one byte at the limit", TYPE_LONGWVARCHAR, LargeMapping::kSize,
+         INT32_MAX - 5, ysBytes, TYPE_CHAR, INT32_MAX - 1,
+         Call{ST_RANGE, fill.substr(0, 1), texttest::kNoLength, -1}, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::memcpy(pages.bytes() + c.at, c.window.data(), c.window.size());
         ValueRecord src = testutil::pointerRecord(c.type, pages.bytes(), c.length);
         EXPECT_EQ(texttest::convertInto(src, c.target, c.cap, c.cap, c.offset), c.expected);
+        // The general way (a context and the handler) gives the same.
+        testutil::GuardedBuffer buffer(c.cap, texttest::kFill);
+        uint32_t length = texttest::kNoLength;
+        int32_t offset = c.offset;
+        int32_t status = zlv::zdbcConvertGeneral(&src, c.target, c.cap ? buffer.data() : nullptr, c.cap,
+                                                 &length, &offset, DATEFMT_YMD, '-', nullptr);
+        EXPECT_TRUE(buffer.guardIntact());
+        EXPECT_EQ((Call{status, buffer.bytes(c.cap), length, c.expected.offset < 0 ? -1 : offset}),
+                  c.expected);
     }
 #endif
 }

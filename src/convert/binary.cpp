@@ -113,8 +113,9 @@ HexPiece planPiece(const ConvContext *ctx, uint32_t chars) {
     // A piece never takes the offset past what it can count, and a read
     // that has come that far while bytes remain can go no further
     // (offsetRoom: ST_RANGE, like the copies).
+    // (From the limit on, bytes remain: the test above took the end.)
     const uint32_t most = offsetRoom(piece.from);
-    if (most == 0 && room > 0 && piece.remaining > 0) {
+    if (most == 0 && room > 0) {
         piece.kind = PieceKind::kNothing;
         piece.status = ST_RANGE;
         return piece;
@@ -155,9 +156,8 @@ int32_t binaryToWideText(ConvContext *ctx) {
         static_cast<char *>(plat_alloc(size, ctx->memCtx, kHexTextMode, 0, kAllocSite, kSiteHexText));
     if (!text) return ST_NO_MEMORY;
     putHexText(text, static_cast<const unsigned char *>(ctx->src) + piece.from, piece.count);
-    int32_t stored = storeWideFrom(ctx, text);
+    storeWideFrom(ctx, text);  // the text fits the destination: ST_OK
     plat_free(text, ctx->memCtx);
-    if (stored != ST_OK) return stored;
     ctx->offset = static_cast<int32_t>(piece.from + piece.count);
     return piece.status;
 }

@@ -14,6 +14,8 @@ int32_t storeWideText(ConvContext *ctx) {
     const char *text = static_cast<const char *>(ctx->src);
     size_t length = std::strlen(text);
     uint64_t whole = 2 * static_cast<uint64_t>(length) + 2;
+    // (No text the conversions hand over is that long: theirs are a number's
+    // or a date's, or a piece of hexadecimal text that fits the room.)
     ctx->outLen = whole > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(whole);
     uint32_t room = ctx->dstCap / 2;
     if (length + 1 <= room) {

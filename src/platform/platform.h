@@ -95,7 +95,7 @@ Result readAsNarrow(const char16_t *wide, void *memCtx, AllocSite site, Result n
         return read(static_cast<const char *>(local));
     }
     length += wideLength(wide + length);
-    if (length >= UINT32_MAX) return noBlock;
+    if (length >= UINT32_MAX) return noBlock;  // 8 GiB of wide text: no block holds its narrow form
     auto *copy =
         static_cast<char *>(plat_alloc(static_cast<uint32_t>(length + 1), memCtx, 2, 0, kAllocSite, site));
     if (!copy) return noBlock;
