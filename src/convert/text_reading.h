@@ -60,7 +60,9 @@ int32_t decodeHexText(ConvContext *ctx, const void *text, uint32_t chars) {
         if (chars % 2 != 0) return ST_BAD_HEX;
     }
     // The character at i, 0 at and beyond the end.
-    auto at = [&](uint64_t i) -> uint32_t { return i < chars ? unitCode(unitAt<Unit>(text, i)) : 0; };
+    auto at = [&](uint64_t i) -> uint32_t {
+        return i < chars ? unitCode(unitAt<Unit>(text, static_cast<size_t>(i))) : 0;
+    };
     uint32_t skip = chars >= 2 && at(0) == '0' && (at(1) | 0x20) == 'x' ? 2 : 0;
     // A later call on text of an odd length counts its lone last character
     // as a byte, which then fails to decode.
