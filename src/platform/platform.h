@@ -44,12 +44,12 @@ enum AllocSite : int32_t {
 inline constexpr char kNoNarrowForm = '?';
 
 // Wide units are never read or written through a char16_t pointer: one at
-// a time they go through unitAt and putUnit, in bulk through the bulk
-// operations (text_units.h), whose vector loads and stores take any address
-// too. A caller's wide text should lie at an even
-// address (zlvsbase11.h asks for it), but at an odd one every function of
-// the library reads and writes the same units and gives the same answer.
-// Each is one plain load or store of two bytes on every target we build.
+// a time they go through unitAt and putUnit (each one plain load or store
+// of two bytes on every target we build), in bulk through the operations of
+// text_units.h, whose vector loads and stores take any address too. A
+// caller's wide text should lie at an even address (zlvsbase11.h asks for
+// it), but at an odd one every function of the library reads and writes the
+// same units and gives the same answer.
 template <typename Unit = char16_t>
 inline Unit unitAt(const void *text, size_t index) {
     Unit unit;
