@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/cpu.h"
+#include "platform/short_copy.h"
 #include "scan/scan.h"
 
 #if ZLV_X86_VECTORS
@@ -1098,23 +1099,6 @@ constexpr uint16_t kStepState = 0xFF00;  // the part of a step that selects the 
 
 // ---- Output ---------------------------------------------------------------
 
-// Copies n bytes with a few fixed-size moves when n is small.
-inline void moveBytes(char *dst, const char *src, size_t n) {
-    if (n > 16) {
-        std::memcpy(dst, src, n);
-    } else if (n >= 8) {
-        std::memcpy(dst, src, 8);
-        std::memcpy(dst + n - 8, src + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(dst, src, 4);
-        std::memcpy(dst + n - 4, src + n - 4, 4);
-    } else if (n != 0) {
-        dst[0] = src[0];
-        dst[n / 2] = src[n / 2];
-        dst[n - 1] = src[n - 1];
-    }
-}
-
 // The output: every byte produced is counted, and stored when its position
 // lies inside the buffer. The count is 64 bits wide; it never passes the
 // input length plus two.
@@ -1127,28 +1111,18 @@ struct Output {
         if (count < size) buffer[count] = byte;
         ++count;
     }
+    // n bytes of a room of kMost (n at most kMost): a block of the fast
+    // walk's run, or the held bytes.
+    template <size_t kMost>
     void put(const char *bytes, size_t n) {
         if (count < size)
-            moveBytes(buffer + count, bytes, static_cast<size_t>(n < size - count ? n : size - count));
+            copyShort<kMost>(buffer + count, bytes, static_cast<size_t>(n < size - count ? n : size - count));
         count += n;
     }
 };
 
 // ---- Blocks -----------------------------------------------------------------
 constexpr size_t kBlock = 64;
-
-// Copies n bytes, at most a block, with two moves of one fixed size.
-inline void moveBlockPart(char *dst, const char *src, size_t n) {
-    if (n >= 32) {
-        std::memcpy(dst, src, 32);
-        std::memcpy(dst + n - 32, src + n - 32, 32);
-    } else if (n >= 16) {
-        std::memcpy(dst, src, 16);
-        std::memcpy(dst + n - 16, src + n - 16, 16);
-    } else {
-        moveBytes(dst, src, n);
-    }
-}
 
 // The statement for the block compares, which read the 64 bytes of a block
 // and the two after it (kReach in all) from anywhere before the terminator.
@@ -1295,12 +1269,12 @@ static_assert(kClassTables.state[NS_TEXT].usable && kClassTables.state[NS_TEXT].
 // at[i], of the 64 bytes from at, is one of the bytes of Set.
 
 // What the levels that only compare share: the stops come from compares
-// (never from class tables), and a run's bytes are copied with moves of one
-// or two fixed sizes.
+// (never from class tables), and a run's bytes are copied by copyShort, in
+// two moves of one fixed size.
 struct ComparesOnly {
     static constexpr bool kLooksUp = false;
     static constexpr bool kScansFirst = false;
-    static void move(char *dst, const char *src, size_t n) { moveBlockPart(dst, src, n); }
+    static void move(char *dst, const char *src, size_t n) { copyShort<kBlock>(dst, src, n); }
 };
 
 // Eight bytes at a time in a 64-bit word, on any machine.
@@ -1488,7 +1462,7 @@ ZLV_ALWAYS_INLINE void putRun(Output &out, const char *at, size_t n) {
         Compares::move(out.buffer + out.count, at, n);
         out.count += n;
     } else {
-        out.put(at, n);
+        out.put<kBlock>(at, n);
     }
 }
 
@@ -1556,7 +1530,7 @@ ZLV_ALWAYS_INLINE const char *copyRun(const char *at, Input &in, Output &out, Ru
         if (room < kBlock) {
             stops = in.tailed ? stopsIn<Compares, S, false>(at) : stopsIn<Compares, S, true>(at);
             if (stops != 0) break;
-            out.put(at, kBlock);
+            out.put<kBlock>(at, kBlock);
             at += kBlock;
             continue;
         }
@@ -1626,7 +1600,7 @@ WalkResult walkPlain(const char *text, char *buffer, uint64_t size) {
                 out.put(static_cast<char>(byte));
                 break;
             case NA_FLUSH:
-                out.put(hold, held);
+                out.put<kHoldCapacity>(hold, held);
                 held = 0;
                 break;
             case NA_FAIL:
@@ -1678,7 +1652,7 @@ ZLV_ALWAYS_INLINE WalkResult walkBlocks(const char *text, char *const buffer, co
         if (step & F_SLOW) {
             if (!(step & F_EMPTY)) return {ST_BAD_ESCAPE, 0};
             o.count = count;
-            o.put(hold, held);
+            o.put<kHoldCapacity>(hold, held);
             count = o.count;
         }
         const bool produce = (step & F_PRODUCE) != 0;
