@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "reference/reference_walks.h"
 #include "scan/number_text.h"
 #include "scan/scan.h"
 #include "support/buffers.h"
