@@ -29,12 +29,30 @@
 
 #include <cstdint>
 
+#include "core/portable.h"
 #include "native/walks.h"
 #include "platform/cpu.h"
 
 namespace zlv {
 
 namespace native {
+
+namespace {
+
+// The walk compiled for each level.
+#if ZLV_X86_VECTORS
+constexpr LevelEntries<Walk> kWalks = {walkScalar, walkSse2, walkAvx2, walkAvx512};
+#else
+constexpr LevelEntries<Walk> kWalks = {walkScalar};
+#endif
+
+// The walk for this machine, chosen out of line: what the first call does to
+// choose it then costs the later calls no registers.
+ZLV_NOINLINE Walk machineWalk() { return kWalks.at(cpuLevel()); }
+
+}  // namespace
+
+Walk walkFor(CpuLevel level) { return kWalks.at(level); }
 
 int32_t rewriteBy(Walk walk, const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut) {
     // A buffer of no bytes cannot even hold the terminator: a caller's
@@ -57,7 +75,7 @@ int32_t rewriteBy(Walk walk, const char *text, char *buffer, uint64_t bufferSize
 }  // namespace native
 
 int32_t nativeRewrite(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut) {
-    static const native::Walk walk = native::kWalks.at(cpuLevel());  // chosen once, by the first call
+    static const native::Walk walk = native::machineWalk();  // chosen once, by the first call
     return native::rewriteBy(walk, text, buffer, bufferSize, lengthOut);
 }
 

@@ -60,12 +60,10 @@ ZLV_TARGET_AVX2 WalkResult walkAvx2(const char *text, char *buffer, uint64_t siz
 ZLV_TARGET_AVX512 WalkResult walkAvx512(const char *text, char *buffer, uint64_t size);
 #endif
 
-// The walk compiled for each level.
-#if ZLV_X86_VECTORS
-inline constexpr LevelEntries<Walk> kWalks = {walkScalar, walkSse2, walkAvx2, walkAvx512};
-#else
-inline constexpr LevelEntries<Walk> kWalks = {walkScalar};
-#endif
+// The walk compiled for the level, or for the highest level below it that
+// this build compiled and this machine runs (LevelEntries::at). In
+// native.cpp, with the table of the levels' walks.
+Walk walkFor(CpuLevel level);
 
 // Checks the arguments, runs walk, and finishes the output: a zero byte
 // after it, or in the buffer's last byte when the output filled the buffer
