@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The escape-clause rewriter: one pass of a state machine over the bytes of
 // a client statement, driven by nativeScanTable, writing native SQL into the
-// caller's buffer. This file is its entry: the arguments checked, the walk
-// for the machine chosen once, and the output finished.
+// caller's buffer. This file is its entry: the walk for the machine, chosen
+// once, run through rewriteBy, which checks the arguments and finishes the
+// output.
 //
 // The room, from the table up:
 //   grammar.h      the states, the actions and the rows of every state: the
@@ -13,13 +14,15 @@
 //                  the rows run over every window of two and three bytes
 //   block_plans.h  what the blocks are compared with, the packed steps, the
 //                  splats and the class tables
-//   walks.h        what every walk shares, and the walk of each level
+//   walks.h        what every walk shares, the walk of each level, and
+//                  rewriteBy: the argument checks and the finishing that
+//                  every walk's result goes through
 //   fast_walk.h    the fast walk, written once over a level's compares
 //   level_*.cpp    one instruction level each (scalar, SSE2, AVX2,
 //                  AVX-512): its block compares and the fast walk built on
 //                  them
-// All of it is computed from the table at compile time, where the table's
-// shape and the rules it comes to are checked too.
+// Everything the walks need beyond the table is computed from it at compile
+// time, where the table's shape and the rules it comes to are checked too.
 //
 // Who may call it: the C layer, through nativeRewrite (native.h); nothing
 // else in the library reaches into this room. The plain walk that tries
@@ -36,42 +39,13 @@
 namespace zlv {
 
 namespace native {
-
 namespace {
-
-// The walk compiled for each level.
-#if ZLV_X86_VECTORS
-constexpr LevelEntries<Walk> kWalks = {walkScalar, walkSse2, walkAvx2, walkAvx512};
-#else
-constexpr LevelEntries<Walk> kWalks = {walkScalar};
-#endif
 
 // The walk for this machine, chosen out of line: what the first call does to
 // choose it then costs the later calls no registers.
 ZLV_NOINLINE Walk machineWalk() { return kWalks.at(cpuLevel()); }
 
 }  // namespace
-
-Walk walkFor(CpuLevel level) { return kWalks.at(level); }
-
-int32_t rewriteBy(Walk walk, const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut) {
-    // A buffer of no bytes cannot even hold the terminator: a caller's
-    // mistake, not an empty result.
-    if (text == nullptr || buffer == nullptr || bufferSize == 0) return ST_BAD_ARG;
-    const auto [status, count] = walk(text, buffer, bufferSize);
-    if (status != ST_OK) return status;
-    uint64_t reported;
-    if (count < bufferSize) {
-        buffer[count] = 0;
-        reported = count + 1;
-    } else {
-        buffer[bufferSize - 1] = 0;
-        reported = bufferSize - 1;
-    }
-    if (lengthOut != nullptr) *lengthOut = reported;
-    return ST_OK;
-}
-
 }  // namespace native
 
 int32_t nativeRewrite(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut) {

@@ -2,7 +2,7 @@
 // What every walk of the rewriter's table shares: the output it writes and
 // the result it returns; the fast walk compiled for each vector level (one
 // level_*.cpp each), which the entry (native.cpp) chooses from; and the
-// entry's finishing of the output, which every walk's result goes through.
+// finishing of the output, which every walk's result goes through.
 #pragma once
 
 #include <cstddef>
@@ -60,15 +60,34 @@ ZLV_TARGET_AVX2 WalkResult walkAvx2(const char *text, char *buffer, uint64_t siz
 ZLV_TARGET_AVX512 WalkResult walkAvx512(const char *text, char *buffer, uint64_t size);
 #endif
 
-// The walk compiled for the level, or for the highest level below it that
-// this build compiled and this machine runs (LevelEntries::at). In
-// native.cpp, with the table of the levels' walks.
-Walk walkFor(CpuLevel level);
+// The walk compiled for each level.
+#if ZLV_X86_VECTORS
+inline constexpr LevelEntries<Walk> kWalks = {walkScalar, walkSse2, walkAvx2, walkAvx512};
+#else
+inline constexpr LevelEntries<Walk> kWalks = {walkScalar};
+#endif
 
 // Checks the arguments, runs walk, and finishes the output: a zero byte
 // after it, or in the buffer's last byte when the output filled the buffer
 // (the reported length then counts the bytes kept before that zero).
-// Arguments and results as for sb_zdbcNative. In native.cpp.
-int32_t rewriteBy(Walk walk, const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut);
+// Arguments and results as for sb_zdbcNative.
+inline int32_t rewriteBy(Walk walk, const char *text, char *buffer, uint64_t bufferSize,
+                         uint64_t *lengthOut) {
+    // A buffer of no bytes cannot even hold the terminator: a caller's
+    // mistake, not an empty result.
+    if (text == nullptr || buffer == nullptr || bufferSize == 0) return ST_BAD_ARG;
+    const auto [status, count] = walk(text, buffer, bufferSize);
+    if (status != ST_OK) return status;
+    uint64_t reported;
+    if (count < bufferSize) {
+        buffer[count] = 0;
+        reported = count + 1;
+    } else {
+        buffer[bufferSize - 1] = 0;
+        reported = bufferSize - 1;
+    }
+    if (lengthOut != nullptr) *lengthOut = reported;
+    return ST_OK;
+}
 
 }  // namespace zlv::native

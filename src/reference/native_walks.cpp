@@ -60,7 +60,7 @@ WalkResult walkPlain(const char *text, char *buffer, uint64_t size) {
 
 int32_t nativeRewriteWith(CpuLevel level, const char *text, char *buffer, uint64_t bufferSize,
                           uint64_t *lengthOut) {
-    return native::rewriteBy(native::walkFor(level), text, buffer, bufferSize, lengthOut);
+    return native::rewriteBy(native::kWalks.at(level), text, buffer, bufferSize, lengthOut);
 }
 
 int32_t nativeRewritePlain(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut) {
