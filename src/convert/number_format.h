@@ -10,34 +10,9 @@
 #include <type_traits>
 
 #include "convert/text_output.h"
-#include "core/conv.h"
+#include "zlvsbase11.h"
 
 namespace zlv {
-
-// ---- Fixed-size values at a context's src and dst --------------------------
-// Values lie in native byte order, possibly unaligned.
-
-template <typename T>
-T loadValue(const void *src) {
-    T value;
-    std::memcpy(&value, src, sizeof value);
-    return value;
-}
-
-// Stores the target's full width; outLen is the width.
-template <typename T>
-int32_t storeValue(ConvContext *ctx, T value) {
-    std::memcpy(ctx->dst, &value, sizeof value);
-    ctx->outLen = sizeof value;
-    return ST_OK;
-}
-
-// Nothing is written; outLen is still the target's width.
-template <typename T>
-int32_t outOfRange(ConvContext *ctx) {
-    ctx->outLen = sizeof(T);
-    return ST_RANGE;
-}
 
 // ---- Text --------------------------------------------------------------------
 
@@ -83,6 +58,19 @@ inline uint32_t formatInteger(int64_t value, char *out) {
     writeInteger(out, text);
     return text.length;
 }
+
+// A value rounded to P significant digits: digits * 10^(exp10 - (P - 1)),
+// with 10^(P-1) <= digits < 10^P.
+struct Rounded {
+    uint64_t digits;
+    int exp10;
+};
+
+// x, positive and finite, rounded to precision significant digits (1 to
+// 17) as printf rounds it, to nearest with ties to even, in exact integer
+// arithmetic: the formatters' path for the values their fast rounding
+// cannot settle (ties, and values too near one to tell).
+Rounded roundExactly(double x, int precision);
 
 // Write value into dst, a room of n bytes, as printf's "%.7G" (formatReal:
 // the value widened to double) and "%.15G" (formatDouble) write it in the C

@@ -29,7 +29,7 @@
 
 #include "native/block_plans.h"
 #include "native/walks.h"
-#include "platform/cpu.h"
+#include "platform/compiler.h"
 #include "platform/short_copy.h"
 
 namespace zlv::native {

@@ -2,7 +2,7 @@
 // The AVX-512 level of the rewriter: the block compares in one 64-byte
 // vector, the class tables looked up by byte permutes, masked moves, and the
 // fast walk built on them.
-#include "platform/cpu.h"
+#include "platform/compiler.h"
 
 #if ZLV_X86_VECTORS
 #include <immintrin.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The SSE2 level of the rewriter: the block compares in 16-byte vectors, and
 // the fast walk built on them.
-#include "platform/cpu.h"
+#include "platform/compiler.h"
 
 #if ZLV_X86_VECTORS
 #include <immintrin.h>

@@ -32,8 +32,8 @@
 
 #include <cstdint>
 
-#include "core/portable.h"
 #include "native/walks.h"
+#include "platform/compiler.h"
 #include "platform/cpu.h"
 
 namespace zlv {
@@ -54,7 +54,3 @@ int32_t nativeRewrite(const char *text, char *buffer, uint64_t bufferSize, uint6
 }
 
 }  // namespace zlv
-
-extern "C" int32_t sb_zdbcNative(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut) {
-    return zlv::nativeRewrite(text, buffer, bufferSize, lengthOut);
-}

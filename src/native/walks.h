@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/compiler.h"
 #include "platform/cpu.h"
 #include "platform/short_copy.h"
 #include "zlvsbase11.h"
