@@ -159,10 +159,10 @@ constexpr size_t kPrefetchAhead = 4096;  // bytes
 //                         is aligned to it, so no chunk crosses a page
 //   kSrcUnit, kDstUnit    bytes of a unit of the source and of the result;
 //                         a chunk holds kChunk / kSrcUnit units, at most 64
-//   zeros(chunk)          the chunk's zero units, bit i for unit i, found
-//                         from the units as store converts them
-//   found(chunk)          the same, found from the units alone (the search
-//                         behind the piece)
+//   kVectors, kVectorUnits
+//                         the aligned vectors of a chunk and their units
+//   vectorZeros(chunk, i) the zero units of the chunk's vector i, bit j for
+//                         its unit j (chunkZeros puts them together)
 //   store(out, chunk)     the chunk's units converted, at out
 //   storePart(out, chunk, from, n)
 //                         the chunk's n units from unit from on converted,
@@ -182,27 +182,42 @@ constexpr size_t kPrefetchAhead = 4096;  // bytes
 //   - the units of the piece in the chunk where that began (those before
 //     the zero and the piece's end) are stored then (storePart).
 //
-// The chunks are loaded whole, with bytes outside the count units and
-// behind the first zero, and that is safe and cannot be seen:
-//   - a chunk lies within one page, and it is loaded only when it holds a
-//     unit that is to be examined: the first chunk holds src, and each next
-//     one is loaded only when no unit before it was zero and units remain
-//     in it. A page that holds a unit the caller handed over is readable,
-//     so no load can fault;
+// The chunks' vectors are loaded whole, with bytes outside the count units
+// and behind the first zero, and that is safe and cannot be seen:
+//   - a vector lies within one page, and it is loaded only when it holds a
+//     unit that is to be examined: the first is the one that holds src, and
+//     each next one is loaded only when no unit before it was zero and
+//     units remain in its chunk (chunkZeros). A page that holds a unit the
+//     caller handed over is readable, so no load can fault;
 //   - the bits of the units before src and after the count are cleared
 //     before anything is decided, and of the rest only the lowest set bit
 //     counts: what lies behind the first zero (bytes the caller may not
 //     own, or that another thread may be writing) changes neither the index
-//     returned, nor which chunks are loaded, nor anything written;
+//     returned, nor which vectors are loaded, nor anything written;
 //   - wide units stand at even addresses (a caller hands over wide text
 //     aligned to its units; narrowToZero goes unit by unit where one does
 //     not), so a chunk holds whole units.
 // The sanitizers check every byte of each load, and would report the bytes
-// a chunk holds beyond the units, so zeros and found are compiled without
-// them (ZLV_NO_SANITIZE_READS); store and storePart read only text and stay
+// a vector holds beyond the units, so vectorZeros is compiled without them
+// (ZLV_NO_SANITIZE_READS); store and storePart read only text and stay
 // checked. Valgrind takes such loads as they are (partial loads), and the
 // bytes it marks undefined are among those whose bits are cleared or lie
 // above the lowest bit that counts.
+// The zero units among the units from to to of a chunk (0 <= from < to <=
+// its units), its vectors loaded in order from the one that holds unit
+// from, none that holds no unit below to and none after the first that
+// holds a zero; bit i for unit i, none outside from to to.
+template <class C>
+ZLV_NO_SANITIZE_READS ZLV_ALWAYS_INLINE uint64_t chunkZeros(const unsigned char *chunk, size_t from,
+                                                            size_t to) {
+    const uint64_t wanted = (~uint64_t{0} << from) & (~uint64_t{0} >> (64 - to));
+    for (size_t i = from / C::kVectorUnits; i * C::kVectorUnits < to; ++i) {
+        const uint64_t zeros = C::vectorZeros(chunk, i) << (C::kVectorUnits * i) & wanted;
+        if (std::countr_zero(zeros) < 64) return zeros;
+    }
+    return 0;
+}
+
 template <class C>
 ZLV_NO_SANITIZE_READS ZLV_ALWAYS_INLINE size_t toZeroIn(unsigned char *dst, const unsigned char *src,
                                                         size_t count, size_t limit) {
@@ -220,7 +235,7 @@ ZLV_NO_SANITIZE_READS ZLV_ALWAYS_INLINE size_t toZeroIn(unsigned char *dst, cons
     uint64_t zeros = 0;
     size_t done = 0;  // units of the piece written
     if (first + piece >= kUnits) {
-        zeros = C::zeros(chunk) & (~uint64_t{0} << first);
+        zeros = chunkZeros<C>(chunk, first, kUnits);
         if (zeros == 0) {
             if (first == 0)
                 C::store(dst, chunk);
@@ -233,7 +248,7 @@ ZLV_NO_SANITIZE_READS ZLV_ALWAYS_INLINE size_t toZeroIn(unsigned char *dst, cons
             if (at + kUnits > first + piece) break;
             for (size_t line = 0; line < C::kChunk; line += 64)
                 _mm_prefetch(reinterpret_cast<const char *>(chunk) + kPrefetchAhead + line, _MM_HINT_T0);
-            zeros = C::zeros(chunk);
+            zeros = chunkZeros<C>(chunk, 0, kUnits);
             if (zeros == 0) C::store(dst + C::kDstUnit * (at - first), chunk);
         }
     }
@@ -243,13 +258,12 @@ ZLV_NO_SANITIZE_READS ZLV_ALWAYS_INLINE size_t toZeroIn(unsigned char *dst, cons
     const size_t stopAt = at;
     if (at > 0) done = at - first;
     if (zeros == 0 && at < end) {
-        zeros = C::found(chunk) & (at == 0 ? ~uint64_t{0} << first : ~uint64_t{0});
+        zeros = chunkZeros<C>(chunk, at == 0 ? first : 0, end - at < kUnits ? end - at : kUnits);
         while (zeros == 0 && end - at > kUnits) {
             at += kUnits;
             chunk += C::kChunk;
-            zeros = C::found(chunk);
+            zeros = chunkZeros<C>(chunk, 0, end - at < kUnits ? end - at : kUnits);
         }
-        if (end - at < kUnits) zeros &= (uint64_t{1} << (end - at)) - 1;
     }
     const size_t zero = zeros != 0 ? at + static_cast<size_t>(std::countr_zero(zeros)) - first : count;
     const size_t last = zero < piece ? zero : piece;  // the units to convert end here
@@ -363,13 +377,7 @@ struct Sse2Units {
     // bytes become 32 wide units.
     struct Narrowing {
         static constexpr size_t kChunk = 64, kSrcUnit = 2, kDstUnit = 1;
-        ZLV_NO_SANITIZE_READS ZLV_TARGET_SSE2 static uint64_t zeros(const unsigned char *chunk) {
-            const __m128i z = _mm_setzero_si128();
-            const __m128i low = narrowed(alignedAt(chunk, 0), alignedAt(chunk, 1));
-            const __m128i high = narrowed(alignedAt(chunk, 2), alignedAt(chunk, 3));
-            return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, z))) |
-                   uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, z)))} << 16;
-        }
+        static constexpr size_t kVectors = 4, kVectorUnits = 8;
         ZLV_TARGET_SSE2 static void store(unsigned char *out, const unsigned char *chunk) {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out),
                              narrowed(alignedAt(chunk, 0), alignedAt(chunk, 1)));
@@ -380,19 +388,16 @@ struct Sse2Units {
                                               size_t n) {
             narrowIn<Sse2Units>(reinterpret_cast<char *>(out), chunk + 2 * from, n);
         }
-        ZLV_NO_SANITIZE_READS ZLV_TARGET_SSE2 static uint64_t found(const unsigned char *chunk) {
-            return zerosOf(alignedAt(chunk, 0), alignedAt(chunk, 1), alignedAt(chunk, 2),
-                           alignedAt(chunk, 3));
+        // The zero units of the chunk's vector i, bit j for its unit j.
+        ZLV_NO_SANITIZE_READS ZLV_TARGET_SSE2 static uint64_t vectorZeros(const unsigned char *chunk,
+                                                                          size_t i) {
+            const __m128i zero = _mm_cmpeq_epi16(alignedAt(chunk, static_cast<int>(i)), _mm_setzero_si128());
+            return static_cast<uint8_t>(_mm_movemask_epi8(_mm_packs_epi16(zero, zero)));
         }
     };
     struct Widening {
         static constexpr size_t kChunk = 32, kSrcUnit = 1, kDstUnit = 2;
-        ZLV_NO_SANITIZE_READS ZLV_TARGET_SSE2 static uint64_t zeros(const unsigned char *chunk) {
-            const __m128i z = _mm_setzero_si128();
-            return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(alignedAt(chunk, 0), z))) |
-                   uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(alignedAt(chunk, 1), z)))}
-                       << 16;
-        }
+        static constexpr size_t kVectors = 2, kVectorUnits = 16;
         ZLV_TARGET_SSE2 static void store(unsigned char *out, const unsigned char *chunk) {
             widen(out, reinterpret_cast<const char *>(chunk));
         }
@@ -400,8 +405,10 @@ struct Sse2Units {
                                               size_t n) {
             widenIn<Sse2Units>(out, reinterpret_cast<const char *>(chunk) + from, n);
         }
-        ZLV_NO_SANITIZE_READS ZLV_TARGET_SSE2 static uint64_t found(const unsigned char *chunk) {
-            return zeros(chunk);
+        ZLV_NO_SANITIZE_READS ZLV_TARGET_SSE2 static uint64_t vectorZeros(const unsigned char *chunk,
+                                                                          size_t i) {
+            return static_cast<uint16_t>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(alignedAt(chunk, static_cast<int>(i)), _mm_setzero_si128())));
         }
     };
 };
@@ -474,13 +481,7 @@ struct Avx2Units {
     // bytes become 64 wide units.
     struct Narrowing {
         static constexpr size_t kChunk = 128, kSrcUnit = 2, kDstUnit = 1;
-        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX2 static uint64_t zeros(const unsigned char *chunk) {
-            const __m256i z = _mm256_setzero_si256();
-            const __m256i low = narrowed(alignedAt(chunk, 0), alignedAt(chunk, 1));
-            const __m256i high = narrowed(alignedAt(chunk, 2), alignedAt(chunk, 3));
-            return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, z))) |
-                   uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, z)))} << 32;
-        }
+        static constexpr size_t kVectors = 4, kVectorUnits = 16;
         ZLV_TARGET_AVX2 static void store(unsigned char *out, const unsigned char *chunk) {
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
                                 narrowed(alignedAt(chunk, 0), alignedAt(chunk, 1)));
@@ -491,21 +492,20 @@ struct Avx2Units {
                                               size_t n) {
             narrowIn<Avx2Units>(reinterpret_cast<char *>(out), chunk + 2 * from, n);
         }
-        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX2 static uint64_t found(const unsigned char *chunk) {
-            return zerosOf(alignedAt(chunk, 0), alignedAt(chunk, 1), alignedAt(chunk, 2),
-                           alignedAt(chunk, 3));
+        // The signed pack keeps each half's eight units in its low eight
+        // bytes: bits 0-7 and 16-23 of the byte mask.
+        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX2 static uint64_t vectorZeros(const unsigned char *chunk,
+                                                                          size_t i) {
+            const __m256i zero =
+                _mm256_cmpeq_epi16(alignedAt(chunk, static_cast<int>(i)), _mm256_setzero_si256());
+            const uint32_t bytes =
+                static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(zero, zero)));
+            return (bytes & 0xFF) | (bytes >> 8 & 0xFF00);
         }
     };
     struct Widening {
         static constexpr size_t kChunk = 64, kSrcUnit = 1, kDstUnit = 2;
-        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX2 static uint64_t zeros(const unsigned char *chunk) {
-            const __m256i z = _mm256_setzero_si256();
-            const __m256i a = alignedAt(chunk, 0), b = alignedAt(chunk, 1);
-            const __m256i any = _mm256_cmpeq_epi8(_mm256_min_epu8(a, b), z);
-            if (_mm256_testz_si256(any, any)) return 0;
-            return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, z))) |
-                   uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, z)))} << 32;
-        }
+        static constexpr size_t kVectors = 2, kVectorUnits = 32;
         ZLV_TARGET_AVX2 static void store(unsigned char *out, const unsigned char *chunk) {
             const __m256i a = alignedAt(chunk, 0), b = alignedAt(chunk, 1);
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
@@ -521,8 +521,10 @@ struct Avx2Units {
                                               size_t n) {
             widenIn<Avx2Units>(out, reinterpret_cast<const char *>(chunk) + from, n);
         }
-        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX2 static uint64_t found(const unsigned char *chunk) {
-            return zeros(chunk);
+        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX2 static uint64_t vectorZeros(const unsigned char *chunk,
+                                                                          size_t i) {
+            return static_cast<uint32_t>(_mm256_movemask_epi8(
+                _mm256_cmpeq_epi8(alignedAt(chunk, static_cast<int>(i)), _mm256_setzero_si256())));
         }
     };
 };
@@ -586,10 +588,7 @@ struct Avx512Units {
     // bytes become 64 wide units.
     struct Narrowing {
         static constexpr size_t kChunk = 128, kSrcUnit = 2, kDstUnit = 1;
-        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX512 static uint64_t zeros(const unsigned char *chunk) {
-            return _mm512_cmpeq_epi8_mask(narrowed(alignedAt(chunk, 0), alignedAt(chunk, 1)),
-                                          _mm512_setzero_si512());
-        }
+        static constexpr size_t kVectors = 2, kVectorUnits = 32;
         ZLV_TARGET_AVX512 static void store(unsigned char *out, const unsigned char *chunk) {
             _mm512_storeu_si512(out, narrowed(alignedAt(chunk, 0), alignedAt(chunk, 1)));
         }
@@ -597,15 +596,14 @@ struct Avx512Units {
                                                 size_t n) {
             narrowIn<Avx512Units>(reinterpret_cast<char *>(out), chunk + 2 * from, n);
         }
-        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX512 static uint64_t found(const unsigned char *chunk) {
-            return zerosOf(alignedAt(chunk, 0), alignedAt(chunk, 1));
+        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX512 static uint64_t vectorZeros(const unsigned char *chunk,
+                                                                            size_t i) {
+            return _mm512_cmpeq_epi16_mask(alignedAt(chunk, static_cast<int>(i)), _mm512_setzero_si512());
         }
     };
     struct Widening {
         static constexpr size_t kChunk = 64, kSrcUnit = 1, kDstUnit = 2;
-        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX512 static uint64_t zeros(const unsigned char *chunk) {
-            return _mm512_cmpeq_epi8_mask(alignedAt(chunk, 0), _mm512_setzero_si512());
-        }
+        static constexpr size_t kVectors = 1, kVectorUnits = 64;
         ZLV_TARGET_AVX512 static void store(unsigned char *out, const unsigned char *chunk) {
             // (The zero-masking extracts, for GCC 12 as in narrowed.)
             const __m512i v = alignedAt(chunk, 0);
@@ -616,8 +614,9 @@ struct Avx512Units {
                                                 size_t n) {
             widenIn<Avx512Units>(out, reinterpret_cast<const char *>(chunk) + from, n);
         }
-        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX512 static uint64_t found(const unsigned char *chunk) {
-            return zeros(chunk);
+        ZLV_NO_SANITIZE_READS ZLV_TARGET_AVX512 static uint64_t vectorZeros(const unsigned char *chunk,
+                                                                            size_t i) {
+            return _mm512_cmpeq_epi8_mask(alignedAt(chunk, static_cast<int>(i)), _mm512_setzero_si512());
         }
     };
 };
