@@ -258,12 +258,20 @@ ZLV_NO_SANITIZE_READS ZLV_ALWAYS_INLINE size_t toZeroIn(unsigned char *dst, cons
     const size_t stopAt = at;
     if (at > 0) done = at - first;
     if (zeros == 0 && at < end) {
-        zeros = chunkZeros<C>(chunk, at == 0 ? first : 0, end - at < kUnits ? end - at : kUnits);
-        while (zeros == 0 && end - at > kUnits) {
-            at += kUnits;
-            chunk += C::kChunk;
-            zeros = chunkZeros<C>(chunk, 0, end - at < kUnits ? end - at : kUnits);
+        // The search alone, vector by vector: the first holds the unit at
+        // at (at first when nothing was searched), each next one is loaded
+        // while no zero came before it, the last holds the last unit.
+        constexpr size_t kVectorBytes = C::kChunk / C::kVectors, kVectorUnits = C::kVectorUnits;
+        const size_t from = at == 0 ? first : at;
+        at = from / kVectorUnits * kVectorUnits;
+        const unsigned char *vector = src - head + kVectorBytes * (from / kVectorUnits);
+        zeros = C::vectorZeros(vector, 0) & ~uint64_t{0} << (from - at);
+        while (end - at > kVectorUnits && zeros == 0) {
+            at += kVectorUnits;
+            vector += kVectorBytes;
+            zeros = C::vectorZeros(vector, 0);
         }
+        if (end - at < kVectorUnits) zeros &= ~(~uint64_t{0} << (end - at));
     }
     const size_t zero = zeros != 0 ? at + static_cast<size_t>(std::countr_zero(zeros)) - first : count;
     const size_t last = zero < piece ? zero : piece;  // the units to convert end here
