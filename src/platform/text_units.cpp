@@ -170,6 +170,9 @@ constexpr size_t kPrefetchAhead = 4096;  // bytes
 //                         overlap where n is not a whole number of them
 //                         (measured, that beat AVX-512's masked stores of
 //                         the chunk's registers)
+//   kBlockUnits, storeBlock(out, units)
+//                         the level's block: kBlockUnits units at units, at
+//                         any address, converted at out
 //
 // The index of the first zero among count units at src (count when there
 // is none), with the units before it, at most limit of them, converted into
@@ -179,8 +182,15 @@ constexpr size_t kPrefetchAhead = 4096;  // bytes
 //     text, and their result lands within the piece;
 //   - from the first chunk that holds a zero or reaches past the piece, the
 //     search goes on alone, up to count;
-//   - the units of the piece in the chunk where that began (those before
-//     the zero and the piece's end) are stored then (storePart).
+//   - the units of the piece before the first whole chunk (the head) and
+//     in the chunk where the search went on alone (before the zero and the
+//     piece's end, the tail) are converted then, each as one block from the
+//     units themselves where the piece before the zero holds a block (the
+//     head's block from src, the tail's ending with the piece; they overlap
+//     the chunks stored, with the same bytes), else by storePart. A block
+//     that stands for the head or the tail costs about as much as one
+//     chunk, where converting their units a few at a time cost more than a
+//     piece of 4 KiB's conversion did otherwise.
 //
 // The chunks' vectors are loaded whole, with bytes outside the count units
 // and behind the first zero, and that is safe and cannot be seen:
@@ -233,14 +243,15 @@ ZLV_NO_SANITIZE_READS ZLV_ALWAYS_INLINE size_t toZeroIn(unsigned char *dst, cons
     const unsigned char *chunk = src - head;
     size_t at = 0;  // units from the first chunk's start to chunk's
     uint64_t zeros = 0;
-    size_t done = 0;  // units of the piece written
+    size_t done = 0;        // units of the piece written, from src (behind the head when it is left)
+    bool headLeft = false;  // the units before the first whole chunk are text, not written yet
     if (first + piece >= kUnits) {
         zeros = chunkZeros<C>(chunk, first, kUnits);
         if (zeros == 0) {
             if (first == 0)
                 C::store(dst, chunk);
             else
-                C::storePart(dst, chunk, first, kUnits - first);
+                headLeft = true;
         }
         while (zeros == 0) {
             at += kUnits;
@@ -252,10 +263,6 @@ ZLV_NO_SANITIZE_READS ZLV_ALWAYS_INLINE size_t toZeroIn(unsigned char *dst, cons
             if (zeros == 0) C::store(dst + C::kDstUnit * (at - first), chunk);
         }
     }
-    // The chunk at which converting whole chunks stopped: the piece goes on
-    // into it from done (units from src).
-    const unsigned char *const stop = chunk;
-    const size_t stopAt = at;
     if (at > 0) done = at - first;
     if (zeros == 0 && at < end) {
         // The search alone, vector by vector: the first holds the unit at
@@ -275,7 +282,16 @@ ZLV_NO_SANITIZE_READS ZLV_ALWAYS_INLINE size_t toZeroIn(unsigned char *dst, cons
     }
     const size_t zero = zeros != 0 ? at + static_cast<size_t>(std::countr_zero(zeros)) - first : count;
     const size_t last = zero < piece ? zero : piece;  // the units to convert end here
-    if (last > done) C::storePart(dst + C::kDstUnit * done, stop, done + first - stopAt, last - done);
+    if (last >= C::kBlockUnits) {
+        if (headLeft) C::storeBlock(dst, src);
+        if (last > done) {
+            const size_t block = last - C::kBlockUnits;
+            C::storeBlock(dst + C::kDstUnit * block, src + C::kSrcUnit * block);
+        }
+    } else {
+        if (headLeft) done = 0;
+        if (last > done) C::storePart(dst + C::kDstUnit * done, src - head, first + done, last - done);
+    }
     return zero;
 }
 
@@ -386,6 +402,10 @@ struct Sse2Units {
     struct Narrowing {
         static constexpr size_t kChunk = 64, kSrcUnit = 2, kDstUnit = 1;
         static constexpr size_t kVectors = 4, kVectorUnits = 8;
+        static constexpr size_t kBlockUnits = kBlock;
+        ZLV_TARGET_SSE2 static void storeBlock(unsigned char *out, const unsigned char *units) {
+            narrow(reinterpret_cast<char *>(out), units);
+        }
         ZLV_TARGET_SSE2 static void store(unsigned char *out, const unsigned char *chunk) {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out),
                              narrowed(alignedAt(chunk, 0), alignedAt(chunk, 1)));
@@ -406,6 +426,10 @@ struct Sse2Units {
     struct Widening {
         static constexpr size_t kChunk = 32, kSrcUnit = 1, kDstUnit = 2;
         static constexpr size_t kVectors = 2, kVectorUnits = 16;
+        static constexpr size_t kBlockUnits = kBlock;
+        ZLV_TARGET_SSE2 static void storeBlock(unsigned char *out, const unsigned char *units) {
+            widen(out, reinterpret_cast<const char *>(units));
+        }
         ZLV_TARGET_SSE2 static void store(unsigned char *out, const unsigned char *chunk) {
             widen(out, reinterpret_cast<const char *>(chunk));
         }
@@ -490,6 +514,10 @@ struct Avx2Units {
     struct Narrowing {
         static constexpr size_t kChunk = 128, kSrcUnit = 2, kDstUnit = 1;
         static constexpr size_t kVectors = 4, kVectorUnits = 16;
+        static constexpr size_t kBlockUnits = kBlock;
+        ZLV_TARGET_AVX2 static void storeBlock(unsigned char *out, const unsigned char *units) {
+            narrow(reinterpret_cast<char *>(out), units);
+        }
         ZLV_TARGET_AVX2 static void store(unsigned char *out, const unsigned char *chunk) {
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
                                 narrowed(alignedAt(chunk, 0), alignedAt(chunk, 1)));
@@ -514,6 +542,10 @@ struct Avx2Units {
     struct Widening {
         static constexpr size_t kChunk = 64, kSrcUnit = 1, kDstUnit = 2;
         static constexpr size_t kVectors = 2, kVectorUnits = 32;
+        static constexpr size_t kBlockUnits = kBlock;
+        ZLV_TARGET_AVX2 static void storeBlock(unsigned char *out, const unsigned char *units) {
+            widen(out, reinterpret_cast<const char *>(units));
+        }
         ZLV_TARGET_AVX2 static void store(unsigned char *out, const unsigned char *chunk) {
             const __m256i a = alignedAt(chunk, 0), b = alignedAt(chunk, 1);
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
@@ -597,8 +629,15 @@ struct Avx512Units {
     struct Narrowing {
         static constexpr size_t kChunk = 128, kSrcUnit = 2, kDstUnit = 1;
         static constexpr size_t kVectors = 2, kVectorUnits = 32;
+        static constexpr size_t kBlockUnits = kBlock;
+        ZLV_TARGET_AVX512 static void storeBlock(unsigned char *out, const unsigned char *units) {
+            narrow(reinterpret_cast<char *>(out), units);
+        }
         ZLV_TARGET_AVX512 static void store(unsigned char *out, const unsigned char *chunk) {
-            _mm512_storeu_si512(out, narrowed(alignedAt(chunk, 0), alignedAt(chunk, 1)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
+                                _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, narrowable(alignedAt(chunk, 0))));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 32),
+                                _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, narrowable(alignedAt(chunk, 1))));
         }
         ZLV_TARGET_AVX512 static void storePart(unsigned char *out, const unsigned char *chunk, size_t from,
                                                 size_t n) {
@@ -612,6 +651,10 @@ struct Avx512Units {
     struct Widening {
         static constexpr size_t kChunk = 64, kSrcUnit = 1, kDstUnit = 2;
         static constexpr size_t kVectors = 1, kVectorUnits = 64;
+        static constexpr size_t kBlockUnits = kBlock;
+        ZLV_TARGET_AVX512 static void storeBlock(unsigned char *out, const unsigned char *units) {
+            widen(out, reinterpret_cast<const char *>(units));
+        }
         ZLV_TARGET_AVX512 static void store(unsigned char *out, const unsigned char *chunk) {
             // (The zero-masking extracts, for GCC 12 as in narrowed.)
             const __m512i v = alignedAt(chunk, 0);
