@@ -1,47 +1,58 @@
 # SPDX-License-Identifier: MIT
 # What a release carries beside the library, the header and the two
-# packages for finding them: the manuals and the licence, the targets docs
-# and uninstall, and the cpack settings for a .deb and a .tar.gz.
+# packages for finding them: the manuals and the licence (with ZLV_INSTALL),
+# the targets zlvsbase11_docs (ZLV_BUILD_DOCS) and zlvsbase11_uninstall
+# (ZLV_UNINSTALL), and the cpack settings for a .deb and a .tar.gz
+# (ZLV_CPACK). The targets carry the project's name, so that they cannot
+# clash with an engine's own docs or uninstall.
 
 # ---- Manuals -----------------------------------------------------------------
-# sbtool(1) and zlvsbase11(3), and one page for each exported function that
-# sources the library's page, so that "man sb_zdbcConvert" finds it.
-install(FILES ${PROJECT_SOURCE_DIR}/man/sbtool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/man/zlvsbase11.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
-foreach(function sb_ascToDouble sb_checkDate sb_checkTime sb_getConvCode sb_wcsToDouble
-                 sb_zdbcConvert sb_zdbcNative sb_zsqlConvert sb_zsqlTypeLength)
-  file(WRITE ${PROJECT_BINARY_DIR}/man/${function}.3 ".so man3/zlvsbase11.3\n")
-  install(FILES ${PROJECT_BINARY_DIR}/man/${function}.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
-endforeach()
+if(ZLV_INSTALL)
+  # sbtool(1) and zlvsbase11(3), and one page for each exported function that
+  # sources the library's page, so that "man sb_zdbcConvert" finds it.
+  install(FILES ${PROJECT_SOURCE_DIR}/man/sbtool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/man/zlvsbase11.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+  foreach(function sb_ascToDouble sb_checkDate sb_checkTime sb_getConvCode sb_wcsToDouble
+                   sb_zdbcConvert sb_zdbcNative sb_zsqlConvert sb_zsqlTypeLength)
+    file(WRITE ${PROJECT_BINARY_DIR}/man/${function}.3 ".so man3/zlvsbase11.3\n")
+    install(FILES ${PROJECT_BINARY_DIR}/man/${function}.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+  endforeach()
 
-# The licence, where Debian looks for a package's copyright.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
-
-# ---- docs: the API reference -------------------------------------------------
-# HTML from the header's /** */ blocks in build/docs/html; the warnings, of
-# which there must be none, in build/docs/warnings.log.
-find_package(Doxygen QUIET)
-if(DOXYGEN_FOUND)
-  set(ZLV_DOCS_DIR ${PROJECT_BINARY_DIR}/docs)
-  configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${ZLV_DOCS_DIR}/Doxyfile @ONLY)
-  add_custom_target(docs
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZLV_DOCS_DIR}/html
-    COMMAND Doxygen::doxygen ${ZLV_DOCS_DIR}/Doxyfile
-    COMMAND ${CMAKE_COMMAND} -DLOG=${ZLV_DOCS_DIR}/warnings.log -P ${PROJECT_SOURCE_DIR}/cmake/ZlvNoWarnings.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/include/zlvsbase11.h ${ZLV_DOCS_DIR}/Doxyfile
-    COMMENT "API reference in ${ZLV_DOCS_DIR}/html" VERBATIM)
-else()
-  add_custom_target(docs COMMAND ${CMAKE_COMMAND} -E echo "docs: doxygen is not installed" COMMAND false)
+  # The licence, where Debian looks for a package's copyright.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 endif()
 
-# ---- uninstall -------------------------------------------------------------------
+# ---- zlvsbase11_docs: the API reference ------------------------------------
+# HTML from the header's /** */ blocks in build/docs/html; the warnings, of
+# which there must be none, in build/docs/warnings.log.
+if(ZLV_BUILD_DOCS)
+  find_package(Doxygen QUIET)
+  if(DOXYGEN_FOUND)
+    set(ZLV_DOCS_DIR ${PROJECT_BINARY_DIR}/docs)
+    configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${ZLV_DOCS_DIR}/Doxyfile @ONLY)
+    add_custom_target(zlvsbase11_docs
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZLV_DOCS_DIR}/html
+      COMMAND Doxygen::doxygen ${ZLV_DOCS_DIR}/Doxyfile
+      COMMAND ${CMAKE_COMMAND} -DLOG=${ZLV_DOCS_DIR}/warnings.log -P ${PROJECT_SOURCE_DIR}/cmake/ZlvNoWarnings.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/include/zlvsbase11.h ${ZLV_DOCS_DIR}/Doxyfile
+      COMMENT "API reference in ${ZLV_DOCS_DIR}/html" VERBATIM)
+  else()
+    add_custom_target(zlvsbase11_docs
+      COMMAND ${CMAKE_COMMAND} -E echo "zlvsbase11_docs: doxygen is not installed" COMMAND false)
+  endif()
+endif()
+
+# ---- zlvsbase11_uninstall ----------------------------------------------------
 # Removes every file that the last install from this build folder wrote, as
 # install_manifest.txt lists them; with DESTDIR set as it was for the
-# install, from under DESTDIR.
-add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
-          -P ${PROJECT_SOURCE_DIR}/cmake/ZlvUninstall.cmake
-  VERBATIM)
+# install, from under DESTDIR. (In an engine's build that is the engine's
+# whole install.)
+if(ZLV_UNINSTALL)
+  add_custom_target(zlvsbase11_uninstall
+    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+            -P ${PROJECT_SOURCE_DIR}/cmake/ZlvUninstall.cmake
+    VERBATIM)
+endif()
 
 # ---- Packages: cpack -G "DEB;TGZ" ----------------------------------------------
 # One .deb with everything (library, header, CMake package, pkg-config files,
@@ -49,7 +60,11 @@ add_custom_target(uninstall
 # dpkg-shlibdeps; and a .tar.gz of the same files, to unpack anywhere. Build
 # with -DCMAKE_INSTALL_PREFIX=/usr for the .deb: it installs under the
 # prefix the build was configured for, and sbtool carries a run path only
-# when the library lies outside the system's folders.
+# when the library lies outside the system's folders. An engine's build
+# keeps its own package settings: these are left out there (ZLV_CPACK).
+if(NOT ZLV_CPACK)
+  return()
+endif()
 set(CPACK_PACKAGE_NAME zlvsbase11)
 set(CPACK_PACKAGE_VENDOR "the zlvsbase11 authors")
 set(CPACK_PACKAGE_CONTACT "the zlvsbase11 authors")

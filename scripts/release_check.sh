@@ -35,7 +35,7 @@ configure() {  # configure SOURCE BUILD [cmake options...]
   local source=$1 dir=$2
   shift 2
   env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS cmake -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_INSTALL_PREFIX=/usr -DZLV_SANITIZE= -DZLV_HARDEN=ON -DZLV_BUILD_TESTS=OFF -DZLV_BUILD_BENCH=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr -DZLV_SANITIZE= -DZLV_HARDEN=ON -DZLV_WERROR=ON -DZLV_BUILD_TESTS=OFF -DZLV_BUILD_BENCH=OFF \
     -DZLV_BUILD_FUZZ=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
 }
 step "0. the build"
@@ -73,7 +73,7 @@ for page in man/*.[1-9]; do
 done
 
 step "4. docs"
-cmake --build "$build" --target docs
+cmake --build "$build" --target zlvsbase11_docs
 
 step "5. packages"
 (cd "$build" && cpack -G "DEB;TGZ" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }

@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT */
-/* A C99 program against the public header and the shared library. */
+/* A C99 program against the public header and the library. */
 #include <stdio.h>
 #include <string.h>
 

@@ -68,7 +68,7 @@ inside() {
   [ -z "$(pc --cflags)" ] || fail "pkg-config --cflags names a system folder"
   [ "$(pc --libs)" = "-lzlvsbase11" ] || fail "pkg-config --libs names a system folder"
   "$work/deb/pc_consumer" || fail "the pkg-config consumer failed"
-  "$work/deb/cmake/consumer_shared" || fail "the find_package consumer failed"
+  "$work/deb/cmake/consumer" || fail "the find_package consumer failed"
   same_file "$(ldd "$work/deb/pc_consumer" | sed -n 's/.*libzlvsbase11\.so\.1 => \([^ ]*\).*/\1/p')" "$lib" ||
     fail "the consumer did not load the library from /usr"
 
@@ -129,6 +129,6 @@ pcdir=$(dirname "$(find "$top" -name zlvsbase11.pc)")
 build_consumers "$work/tgz-build" "$pcdir" "$top"
 libdir=$(dirname "$pcdir")
 LD_LIBRARY_PATH=$libdir "$work/tgz-build/pc_consumer" || fail "the pkg-config consumer of the .tar.gz failed"
-"$work/tgz-build/cmake/consumer_shared" || fail "the find_package consumer of the .tar.gz failed"
+"$work/tgz-build/cmake/consumer" || fail "the find_package consumer of the .tar.gz failed"
 LD_LIBRARY_PATH=$libdir "$top/bin/sbtool" code wchar char | grep -q '^wchar -> char: 22$' || fail "the archive's sbtool does not run"
 echo "-- package check passed"
