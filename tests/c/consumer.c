@@ -3,16 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "expect.h"
 #include "zlvsbase11.h"
-
-static int failures = 0;
-
-static void expect(int condition, const char *what) {
-    if (!condition) {
-        fprintf(stderr, "failed: %s\n", what);
-        ++failures;
-    }
-}
 
 int main(void) {
     ValueRecord src;
