@@ -7,10 +7,11 @@ set -euo pipefail
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 # The release checks (scripts/release_check.sh) need the ABI tools, Doxygen,
-# the manual tools, dpkg-shlibdeps and file (for cpack's .deb); the
-# Valgrind step (scripts/valgrind.sh) needs valgrind.
+# the manual tools, and what builds and checks the Debian packages
+# (dpkg-buildpackage, debhelper, lintian); the Valgrind step
+# (scripts/valgrind.sh) needs valgrind.
 for pkg in cmake g++ clang clang-format make libgtest-dev libbenchmark-dev libclang-rt-14-dev llvm locales pkg-config \
-  abigail-tools doxygen groff-base man-db dpkg-dev file valgrind; do
+  abigail-tools doxygen groff-base man-db dpkg-dev build-essential debhelper lintian file valgrind; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

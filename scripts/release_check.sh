@@ -10,12 +10,15 @@
 #                folders is the same file once stripped (-ffile-prefix-map)
 #   3. manuals   man/*: groff -man -ww without a warning, man -l renders them
 #   4. docs      the API reference without a Doxygen warning
-#   5. packages  cpack -G "DEB;TGZ"; the .deb installed with dpkg and the
+#   5. packages  the Debian packages built from debian/, lintian-clean and
+#                built the same twice (scripts/debian_packages.sh), and
+#                cpack's .tar.gz; the packages installed with dpkg and the
 #                .tar.gz unpacked, and the C consumer built against each
 #                (tests/install/check_packages.sh)
-#   6. hardening the .so and sbtool from the .deb (scripts/check_hardening.sh),
-#                the packager's own flags winning over the project's, and
-#                _FORTIFY_SOURCE in a build of type None with -O2
+#   6. hardening the .so and sbtool from the .tar.gz and from the Debian
+#                packages (scripts/check_hardening.sh), the packager's own
+#                flags winning over the project's, and _FORTIFY_SOURCE in a
+#                build of type None with -O2
 #
 # ZLV_JOBS limits the parallel jobs (default: every core).
 set -euo pipefail
@@ -40,7 +43,7 @@ configure() {  # configure SOURCE BUILD [cmake options...]
     -DZLV_BUILD_FUZZ=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
 }
 step "0. the build"
-configure . "$build" -DZLV_BUILD_TOOLS=ON
+configure . "$build" -DZLV_BUILD_TOOLS=ON -DZLV_BUILD_DOCS=ON
 cmake --build "$build" -j "$jobs" >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }
 library=$(realpath "$build"/libzlvsbase11.so.*.*.*)
 
@@ -77,17 +80,21 @@ step "4. docs"
 cmake --build "$build" --target zlvsbase11_docs
 
 step "5. packages"
-(cd "$build" && cpack -G "DEB;TGZ" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
-deb=$(ls "$build"/zlvsbase11_*.deb)
+(cd "$build" && cpack -G TGZ >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
 tgz=$(ls "$build"/zlvsbase11-*.tar.gz)
-echo "   $(basename "$deb"), $(basename "$tgz")"
-dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "the .deb has no dependencies from dpkg-shlibdeps"
-tests/install/check_packages.sh "$deb" "$tgz"
+echo "   $(basename "$tgz")"
+scripts/debian_packages.sh "$build/debian"
+tests/install/check_packages.sh "$tgz" "$build"/debian/*.deb
 
 step "6. hardening"
-dpkg-deb -x "$deb" "$work/deb"
-scripts/check_hardening.sh "$(realpath "$work"/deb/usr/lib/*/libzlvsbase11.so.*.*.*)" "$work/deb/usr/bin/sbtool" \
+echo "   the .tar.gz, built with the project's own flags:"
+mkdir -p "$work/tgz"
+tar -xzf "$tgz" -C "$work/tgz"
+scripts/check_hardening.sh "$(realpath "$work"/tgz/*/lib/*/libzlvsbase11.so.*.*.*)" "$(realpath "$work"/tgz/*/bin/sbtool)" \
   "$build/compile_commands.json"
+echo "   the Debian packages, built with dpkg-buildflags:"
+for deb in "$build"/debian/*.deb; do dpkg-deb -x "$deb" "$work/deb"; done
+scripts/check_hardening.sh "$(realpath "$work"/deb/usr/lib/*/libzlvsbase11.so.*.*.*)" "$work/deb/usr/bin/sbtool"
 # A packager's flags for the same features win: the project adds none of
 # its own then.
 CXXFLAGS="-fno-stack-protector -D_FORTIFY_SOURCE=1" LDFLAGS="-Wl,-z,lazy" cmake -S . -B "$work/packager" \

@@ -16,6 +16,7 @@
 
 #if defined(__unix__)
 #include <dlfcn.h>
+#include <unistd.h>
 #endif
 
 #include "values.h"
@@ -26,6 +27,7 @@
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN
+#include <io.h>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -130,8 +132,8 @@ Arguments parseArguments(const Command &command, const std::vector<std::string_v
         auto option = std::find_if(command.options.begin(), command.options.end(),
                                    [&](const Option &o) { return o.name == name; });
         if (option == command.options.end())
-            throw UsageError("sbtool " + std::string(command.name) + ": unknown option --" +
-                             std::string(name));
+            throw UsageError("unknown option --" + std::string(name) + " (sbtool " +
+                             std::string(command.name) + " --help lists them)");
         if (!option->value.empty() && equals == std::string_view::npos) {
             if (i + 1 == args.size()) throw UsageError("--" + std::string(name) + " needs a value");
             value = args[++i];
@@ -502,7 +504,8 @@ const Command kNative = {
     R"(Rewrites the escape clauses of STATEMENT with sb_zdbcNative and shows the
 status by name, the reported length (which counts the zero bytes the output
 ends with) and the output. Without STATEMENT, or with -, the statement is
-read from standard input; one line end at its end is dropped.
+read from standard input; one line end at its end is dropped. When standard
+input is a terminal, - is needed to type the statement there.
 
 Exit status: 0 on ST_OK, 1 on any other status, 2 for a wrong command line,
 3 when the library wrote outside the buffer.
@@ -519,10 +522,37 @@ examples:
     runNative,
 };
 
+// Whether standard input is a terminal, where a statement to be read from
+// it is typed by hand.
+bool inputIsTerminal() {
+#if defined(_WIN32)
+    return _isatty(_fileno(stdin)) != 0;
+#elif defined(__unix__)
+    return isatty(STDIN_FILENO) != 0;
+#else
+    return false;
+#endif
+}
+
+#if defined(_WIN32)
+constexpr std::string_view kEndOfInput = "Ctrl-Z and Enter";
+#else
+constexpr std::string_view kEndOfInput = "Ctrl-D";
+#endif
+
 int runNative(const Arguments &args) {
     expectPositional(args, 0, 1, kNative);
     std::string text;
     if (args.positional.empty() || args.positional[0] == "-") {
+        // Without a statement a terminal would wait for one unannounced: the
+        // statement is asked for, and "-" says that it is to be typed.
+        if (inputIsTerminal()) {
+            if (args.positional.empty())
+                throw UsageError(
+                    "no statement given, and standard input is a terminal: give the statement, "
+                    "or - to type it");
+            std::cerr << "sbtool: type the statement, then " << kEndOfInput << "\n";
+        }
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         if (text.ends_with('\n')) text.pop_back();
         if (text.ends_with('\r')) text.pop_back();
@@ -748,6 +778,10 @@ TimeRecord given as HOUR:MINUTE:SECOND[.FRACTION] with sb_checkTime, and
 shows the status by name. The fields may lie outside their ranges (up to
 65535, the year up to 2147483647), so that the checks can be tried.
 
+Each field is checked against its own range only: sb_checkDate takes any
+day from 1 to 31 in any month (2024-02-31 passes; the tool then says that
+the month has fewer days), and sb_checkTime does not check the fraction.
+
 Exit status: 0 on ST_OK, 1 on any other status, 2 for a wrong command line.
 
 examples:
@@ -758,13 +792,26 @@ examples:
     runCheck,
 };
 
+// The days of a month in the Gregorian calendar, month 1 to 12.
+unsigned daysInMonth(int32_t year, unsigned month) {
+    constexpr unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 int runCheck(const Arguments &args) {
     expectPositional(args, 2, 2, kCheck);
     std::string_view what = args.positional[0];
     int32_t status;
+    std::string note;
     if (what == "date") {
         DateRecord date = parseDateFields(args.positional[1]);
         status = sb_checkDate(&date);
+        if (status == ST_OK && date.month >= 1 && date.month <= 12 &&
+            date.day > daysInMonth(date.year, date.month))
+            note = "the day is checked against 1 to 31 only, not against the month: month " +
+                   std::to_string(date.month) + " of " + std::to_string(date.year) + " has " +
+                   std::to_string(daysInMonth(date.year, date.month)) + " days";
     } else if (what == "time") {
         TimeRecord time = parseTimeFields(args.positional[1]);
         status = sb_checkTime(&time);
@@ -773,6 +820,7 @@ int runCheck(const Arguments &args) {
     }
     std::cout << (what == "date" ? "sb_checkDate " : "sb_checkTime ") << args.positional[1] << ": "
               << statusLabel(status) << "\n";
+    if (!note.empty()) printLine("note", note);
     return status == ST_OK ? kExitOk : kExitFailure;
 }
 
@@ -783,7 +831,12 @@ const Command kDouble = {
     "double TEXT [--wide]",
     "read floating-point text (sb_ascToDouble, sb_wcsToDouble)",
     R"(Reads TEXT with sb_ascToDouble (narrow, ISO-8859-1) or, with --wide,
-sb_wcsToDouble (UTF-16), and shows the double and its bits.
+sb_wcsToDouble (UTF-16), and shows the double and its bits. The functions
+read the number at the start of the text, after white space, and give 0
+when there is none; the tool then says so.
+
+Exit status: 0 when the text starts with a number, 1 when it does not, 2
+for a wrong command line.
 
 examples:
   sbtool double 1.5e3
@@ -792,6 +845,23 @@ examples:
     {{"wide", "", "read the text as wide text with sb_wcsToDouble"}},
     runDouble,
 };
+
+// Whether text starts as the number readers take it: after white space and
+// a sign, a digit, a point and a digit, or the word inf or nan in any case.
+// Text that does not is read as 0 without a word said.
+bool startsWithNumber(std::string_view text) {
+    size_t i = text.find_first_not_of(" \t\n\v\f\r");
+    if (i == std::string_view::npos) return false;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    auto word = [&](std::string_view w) {
+        if (text.size() - i < w.size()) return false;
+        for (size_t k = 0; k < w.size(); ++k)
+            if ((text[i + k] | 0x20) != w[k]) return false;
+        return true;
+    };
+    return digit(i) || (i < text.size() && text[i] == '.' && digit(i + 1)) || word("inf") || word("nan");
+}
 
 int runDouble(const Arguments &args) {
     expectPositional(args, 1, 1, kDouble);
@@ -820,6 +890,10 @@ int runDouble(const Arguments &args) {
               << "\n";
     printLine("value", showDouble(value));
     printLine("bits", line);
+    if (!startsWithNumber(args.positional[0])) {
+        std::cerr << "sbtool: no number at the start of the text, which reads as 0\n";
+        return kExitFailure;
+    }
     return kExitOk;
 }
 
@@ -886,8 +960,9 @@ Types are named as in the header, without TYPE_ (char, varchar, wchar,
 integer, timestamp, ...), or given by code; statuses are shown by name.
 
 exit status: 0 success; 1 the library answered a failure status (or no
-conversion, or a bad date or time); 2 a wrong command line; 3 the library
-broke its contract (wrote outside a buffer, or wrote back on a failure).
+conversion, a bad date or time, or text without a number); 2 a wrong command
+line; 3 the library broke its contract (wrote outside a buffer, or wrote
+back on a failure).
 
 examples:
   sbtool convert varchar 'hello world' char --cap 5 --piecewise
@@ -905,7 +980,8 @@ const Command *findCommand(std::string_view name) {
 
 int run(const std::vector<std::string_view> &args) {
     if (args.empty()) {
-        printOverview();
+        std::cerr << "usage: sbtool COMMAND [ARGUMENTS] [OPTIONS]\n"
+                     "       sbtool --help, for the commands and what they do\n";
         return kExitUsage;
     }
     std::string_view first = args[0];

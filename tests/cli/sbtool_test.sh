@@ -4,9 +4,12 @@
 # status. Usage: sbtool_test.sh [EMULATOR...] PATH-TO-SBTOOL (a cross build
 # runs the tool through its emulator: qemu-user, wine).
 #
-# Three kinds of case:
+# Four kinds of case:
 #   exact NAME RC ARGS...    the whole output (stdout and stderr) is the text
 #                            given on standard input
+#   streams NAME RC ARGS...  each stream on its own: the lines given that
+#                            begin "out: " are the whole standard output,
+#                            those that begin "err: " the whole standard error
 #   has NAME RC ARGS...      every line given on standard input appears as a
 #                            whole line of the output
 #   landed NAME RC ARGS...   like has, for a conversion (or the rewriter) that
@@ -19,12 +22,26 @@ tool=("$@")
 cases=0 failures=0 pending=0
 
 # A Windows tool ends its lines with CR LF; the cases are written with LF.
+tidy() {  # tidy TEXT: without CRs and without the line ends at its end
+  local text=${1//$'\r'/}
+  while [[ $text == *$'\n' ]]; do text=${text%$'\n'}; done
+  printf '%s' "$text"
+}
 run() {
   out=$(printf '%s' "${feed-}" | "${tool[@]}" "$@" 2>&1; printf '\n%s' $?)
   rc=${out##*$'\n'}
-  out=${out%$'\n'*}
-  out=${out//$'\r'/}
-  while [[ $out == *$'\n' ]]; do out=${out%$'\n'}; done
+  out=$(tidy "${out%$'\n'*}")
+}
+# run_streams ARGS...: as run, with standard output in $stdout and standard
+# error in $stderr besides.
+stderr_file=$(mktemp)
+trap 'rm -f "$stderr_file"' EXIT
+run_streams() {
+  stdout=$(printf '%s' "${feed-}" | "${tool[@]}" "$@" 2>"$stderr_file"; printf '\n%s' $?)
+  rc=${stdout##*$'\n'}
+  stdout=$(tidy "${stdout%$'\n'*}")
+  stderr=$(tidy "$(cat "$stderr_file")")
+  out="stdout:"$'\n'"$stdout"$'\n'"stderr:"$'\n'"$stderr"
 }
 
 # Bytes of values as they lie in this machine's memory: each argument is
@@ -69,12 +86,12 @@ failed() {
 }
 
 # begin NAME WANT-RC ARGS...: the expected text from standard input into
-# $want, then the run.
+# $want, then the run (with $runner, run by default).
 begin() {
   name=$1 want_rc=$2
   shift 2
   want=$(cat)
-  run "$@"
+  "${runner:-run}" "$@"
   cases=$((cases + 1))
 }
 
@@ -99,6 +116,18 @@ has() {
   check_lines
 }
 
+check_streams() {
+  if [[ $rc != "$want_rc" || $stdout != "$(sed -n 's/^out: //p' <<<"$want")" ||
+    $stderr != "$(sed -n 's/^err: //p' <<<"$want")" ]]; then
+    failed "$name" "expected exit status $want_rc and:" "$(printf '%s\n' "$want" | sed 's/^/    | /')"
+  fi
+}
+
+streams() {
+  runner=run_streams begin "$@"
+  check_streams
+}
+
 landed() {
   begin "$@"
   if grep -Eq 'ST_NO_CONV \(63\)|^status   ST_BAD_ESCAPE \(68\)|^sbtool native: ST_BAD_ESCAPE' <<<"$out"; then
@@ -115,8 +144,9 @@ sbtool: the zlvsbase11 library's exported functions from the command line
   convert   convert a value from one type to another (sb_zdbcConvert, sb_zsqlConvert)
   native    rewrite a statement's escape clauses into native SQL (sb_zdbcNative)
 EOF
-has "no command shows the overview and fails" 2 <<'EOF'
-usage: sbtool COMMAND [ARGUMENTS] [OPTIONS]
+streams "no command: a short usage on standard error" 2 <<'EOF'
+err: usage: sbtool COMMAND [ARGUMENTS] [OPTIONS]
+err:        sbtool --help, for the commands and what they do
 EOF
 for command in convert native code matrix types check double; do
   run "$command" --help
@@ -127,16 +157,17 @@ for command in convert native code matrix types check double; do
   [[ $out == "$help" ]] || failed "sbtool help $command is $command --help"
 done
 
-# ---- A wrong command line: exit status 2 and a message ---------------------------
+# ---- A wrong command line: exit status 2 and a message on standard error ---------
 
 while IFS='|' read -r message args; do
   read -ra argv <<<"$args"
-  exact "usage: $args" 2 "${argv[@]}" <<<"sbtool: $message"
+  streams "usage: $args" 2 "${argv[@]}" <<<"err: sbtool: $message"
 done <<'EOF'
 unknown command "frobnicate" (sbtool --help lists them)|frobnicate
 usage: sbtool convert SOURCE-TYPE VALUE TARGET-TYPE [options]  (sbtool convert --help)|convert varchar x
 unknown type "nosuchtype" (see: sbtool types)|convert varchar x nosuchtype
-sbtool convert: unknown option --bogus|convert varchar x char --bogus
+unknown option --bogus (sbtool convert --help lists them)|convert varchar x char --bogus
+unknown option --wide (sbtool check --help lists them)|check date 2024-03-07 --wide
 --cap needs a value|convert varchar x char --cap
 --piecewise takes no value|convert varchar x char --piecewise=1
 --piecewise is for sb_zdbcConvert|convert varchar x char --front zsql --piecewise
@@ -155,6 +186,88 @@ EOF
 exact "a date that the packed form cannot hold" 2 convert date 2024-16-01 char <<'EOF'
 sbtool: the date does not fit the packed form (year up to 8388607, month up to 15, day up to 31); give --unpacked for a DateRecord
 EOF
+
+# ---- What the tool adds to the library's answer ----------------------------------
+
+# The readers give 0 for text without a number: the tool says so on standard
+# error and fails, and stays silent for a 0 that was read.
+while IFS='|' read -r rc text value bits; do
+  note=""
+  ((rc == 0)) || note="err: sbtool: no number at the start of the text, which reads as 0"
+  streams "double \"$text\"" "$rc" double "$text" <<EOF
+out: sb_ascToDouble "$text"
+out: value    $value
+out: bits     $bits
+$note
+EOF
+done <<'EOF'
+0|0|0|0x0000000000000000
+0| -.5x|-0.5|0xBFE0000000000000
+0|INF|inf|0x7FF0000000000000
+0|-nanx|-nan|0xFFF8000000000000
+1|abc|0|0x0000000000000000
+1|+-1|0|0x0000000000000000
+1|.e5|0|0x0000000000000000
+1| |0|0x0000000000000000
+EOF
+streams "double: wide text without a number" 1 double abc --wide <<'EOF'
+out: sb_wcsToDouble "abc"
+out: value    0
+out: bits     0x0000000000000000
+err: sbtool: no number at the start of the text, which reads as 0
+EOF
+
+# sb_checkDate takes any day from 1 to 31; the tool says when the month has
+# fewer (leap years by the Gregorian rule).
+while IFS='|' read -r date rc status days; do
+  note=""
+  [[ -z $days ]] ||
+    note="out: note     the day is checked against 1 to 31 only, not against the month: month $((10#${date:5:2})) of ${date:0:4} has $days days"
+  streams "check date $date" "$rc" check date "$date" <<EOF
+out: sb_checkDate $date: $status
+$note
+EOF
+done <<'EOF'
+2024-02-31|0|ST_OK (0)|29
+2023-02-29|0|ST_OK (0)|28
+2100-02-29|0|ST_OK (0)|28
+2024-04-31|0|ST_OK (0)|30
+2024-02-29|0|ST_OK (0)|
+2000-02-29|0|ST_OK (0)|
+2024-12-31|0|ST_OK (0)|
+2024-13-01|1|ST_BAD_DATETIME (15)|
+EOF
+run check --help
+grep -q '2024-02-31 passes' <<<"$out" || failed "check --help says that the day is not checked against the month"
+
+# A statement read from a terminal is asked for: without one the tool does
+# not wait unannounced, and with - it says how to end it. script(1) gives the
+# tool a terminal; a Windows tool under wine has no such terminal.
+if command -v script >/dev/null && [[ ${tool[0]} != *wine* ]]; then
+  stdout_file=$(mktemp)
+  trap 'rm -f "$stderr_file" "$stdout_file"' EXIT
+  run_on_terminal() {  # as run_streams, with $typed typed on the terminal
+    local command
+    command="$(printf '%q ' "${tool[@]}" "$@") >$(printf '%q' "$stdout_file") 2>$(printf '%q' "$stderr_file")"
+    printf '%s' "${typed-}" | timeout 60 script -qec "$command" /dev/null >/dev/null
+    rc=$?
+    stdout=$(tidy "$(cat "$stdout_file")") stderr=$(tidy "$(cat "$stderr_file")")
+    out="stdout:"$'\n'"$stdout"$'\n'"stderr:"$'\n'"$stderr"
+  }
+  on_terminal() {  # on_terminal NAME RC ARGS...: as streams, on a terminal
+    runner=run_on_terminal begin "$@"
+    check_streams
+  }
+  on_terminal "native without a statement on a terminal" 2 native <<'EOF'
+err: sbtool: no statement given, and standard input is a terminal: give the statement, or - to type it
+EOF
+  typed=$'select 1 from t\n' on_terminal "native - on a terminal" 0 native - --text-only <<'EOF'
+out: select 1 from t
+err: sbtool: type the statement, then Ctrl-D
+EOF
+else
+  echo "note: no script(1), or a tool under wine: the terminal cases are not run"
+fi
 
 # ---- Reading piece by piece --------------------------------------------------------
 
