@@ -22,8 +22,9 @@ for target in "${targets[@]}"; do
     *) echo "unknown target: $target (i686, aarch64, s390x, mingw64)" >&2; exit 2 ;;
   esac
 done
-# GoogleTest's sources, built with each cross compiler.
-want googletest cmake
+# GoogleTest's sources, built with each cross compiler; fast_float's
+# headers, the same for every target.
+want googletest cmake libfast-float-dev
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"

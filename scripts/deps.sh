@@ -9,9 +9,12 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok
 # The release checks (scripts/release_check.sh) need the ABI tools, Doxygen,
 # the manual tools, and what builds and checks the Debian packages
 # (dpkg-buildpackage, debhelper, lintian); the Valgrind step
-# (scripts/valgrind.sh) needs valgrind.
-for pkg in cmake g++ clang clang-format make libgtest-dev libbenchmark-dev libclang-rt-14-dev llvm locales pkg-config \
-  abigail-tools doxygen groff-base man-db dpkg-dev build-essential debhelper lintian file valgrind; do
+# (scripts/valgrind.sh) needs valgrind. fast_float (its headers) is needed
+# to build the library. Packages named as arguments are installed too when
+# missing (scripts/libcxx.sh asks for libc++).
+for pkg in cmake g++ clang clang-format make libfast-float-dev libgtest-dev libbenchmark-dev libclang-rt-14-dev llvm \
+  locales pkg-config abigail-tools doxygen groff-base man-db dpkg-dev build-essential debhelper lintian file \
+  valgrind "$@"; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

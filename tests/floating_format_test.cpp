@@ -203,6 +203,71 @@ TEST(FloatingFormat, NeighboursOfTies) {
     }
 }
 
+// Values whose decimal form ends exactly one half past the last digit kept
+// (P + 1 significant digits, the last a 5: an integer part and an odd
+// number of halves, quarters, eighths or sixteenths), which only an exact
+// rounding settles, and their neighbours; to even, as printf rounds them.
+TEST(FloatingFormat, ExactTiesGoToEven) {
+    std::mt19937_64 rng(0x7E5);
+    for (int i = 0; i < 20000; ++i) {
+        const bool real = i % 2;
+        const int kept = real ? 7 : 15;
+        const int sixteenths = static_cast<int>(rng() % 5);  // the tie's place: 1, 1/2, ... 1/16
+        const int fractionDigits = sixteenths;               // 1/2^n has n decimal places
+        const int wholeDigits = kept + 1 - fractionDigits;
+        double whole = static_cast<double>(1 + rng() % 9);
+        for (int d = 1; d < wholeDigits; ++d) whole = whole * 10 + static_cast<double>(rng() % 10);
+        double value;
+        if (sixteenths == 0) {
+            value = whole - std::fmod(whole, 10.0) + 5;  // an integer ending in 5
+        } else {
+            const double unit = std::ldexp(1.0, -sixteenths);
+            value = whole + unit * static_cast<double>(2 * (rng() % (uint64_t{1} << (sixteenths - 1))) + 1);
+        }
+        if (real && static_cast<double>(static_cast<float>(value)) != value) continue;  // not a real
+        if (!real && value >= 0x1p53) continue;
+        const Kind kind = real ? Kind::Real : Kind::Double;
+        const double below =
+            real ? std::nextafter(static_cast<float>(value), 0.0f) : std::nextafter(value, 0.0);
+        const double above =
+            real ? std::nextafter(static_cast<float>(value), HUGE_VALF) : std::nextafter(value, HUGE_VAL);
+        for (double x : {value, below, above, -value})
+            if (!agrees(x, kind, {64})) return;
+    }
+}
+
+// The exact rounding alone, at every precision from 1 to 17 and every
+// magnitude (subnormals to the largest doubles, from random bits, so that
+// the digit after the last kept is a 5 in one case of ten and what lies
+// below it decides), against printf's digits ("%.*e").
+TEST(FloatingFormat, ExactRoundingMatchesPrintfAtEveryPrecision) {
+    std::mt19937_64 rng(0xE8AC7);
+    long mismatches = 0;
+    auto check = [&mismatches](double x, int precision) {
+        const std::string text = testutil::cFormat("%.*e", precision - 1, x);
+        uint64_t digits = 0;
+        size_t at = 0;
+        for (; text[at] != 'e'; ++at)
+            if (text[at] != '.') digits = digits * 10 + static_cast<uint64_t>(text[at] - '0');
+        const int exp10 = std::atoi(text.c_str() + at + 1);
+        const zlv::Rounded r = zlv::roundExactly(x, precision);
+        if ((r.digits != digits || r.exp10 != exp10) && ++mismatches <= 10)
+            ADD_FAILURE() << std::hexfloat << x << " to " << precision << " digits: " << r.digits << "e"
+                          << r.exp10 << ", printf " << text;
+    };
+    for (double x : {DBL_TRUE_MIN, 2 * DBL_TRUE_MIN, DBL_MIN, std::nextafter(DBL_MIN, 0.0), DBL_MAX, 1.0, 0.5,
+                     9.5, 0.95, 999999999999999.5, 12345678901234550.0})
+        for (int precision = 1; precision <= 17; ++precision) check(x, precision);
+    for (long i = 0, draws = testutil::sweepDraws(100000); i < draws; ++i) {
+        const uint64_t bits = rng() >> 1;
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isfinite(x) || x == 0) continue;
+        for (int precision : {7, 15, 1 + static_cast<int>(rng() % 17)}) check(x, precision);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 // ---- Random values ------------------------------------------------------------
 
 // Decimal text with 1 to 20 significant digits and an exponent anywhere in

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "scan/number_text.h"
 #include "scan/scan.h"
@@ -133,6 +135,10 @@ TEST(AscToDouble, OtherTextsReadAsStrtodReadsThem) {
         "-0.0e5",
         "0e999999",
         "100e308",
+        "1e99999999999999999999",  // exponents beyond any double, read whole
+        "-1e99999999999999999999",
+        "1e-99999999999999999999",
+        "0e99999999999999999999",
         "9007199254740993",
         "9007199254740992.5",
         "1e23",
@@ -177,6 +183,86 @@ TEST(AscToDouble, LongTextsBeyondTheDoublesAsStrtodReadsThem) {
         const double expected = oracle(text.c_str());
         EXPECT_EQ(bits(sb_ascToDouble(text.c_str())), bits(expected)) << text.substr(0, 8) << "...";
     }
+}
+
+// Hexadecimal texts where the rounding to 53 bits (fewer for a subnormal)
+// turns: ties to even, a digit past the sixteenth that is not zero, a carry
+// into the next power of two or out of the doubles, the edges of the
+// subnormals, leading zeros against the exponent, and exponents of more
+// digits than any double needs. The bits are glibc's strtod's (which reads
+// every digit exactly; MinGW-w64's drops the far ones near the smallest
+// subnormal), and on glibc the table is held to strtod too.
+TEST(AscToDouble, HexadecimalRoundingEdgesGiveGlibcsAnswer) {
+    const std::string zeros(3000, '0');
+    struct Case {
+        std::string text;
+        uint64_t bits;
+    } cases[] = {
+        {"0x1.00000000000008p0", 0x3FF0000000000000},  // a tie: to even, down
+        {"0x1.00000000000018p0", 0x3FF0000000000002},  // a tie: to even, up
+        {"0x1.000000000000080000000000000001p0", 0x3FF0000000000001},
+        {"0x1.00000000000007ffffffffffffffffp0", 0x3FF0000000000000},
+        {"0x100000000000008000000000000000000000000000001p-180", 0x3FB0000000000001},
+        {"0x123456789abcdef01.8p0", 0x43F23456789ABCDF},
+        {"0x.123456789abcdef0123456789p4", 0x3FF23456789ABCDF},
+        {"0x1.fffffffffffff8p0", 0x4000000000000000},  // carries to 2
+        {"0x1.fffffffffffffp1023", 0x7FEFFFFFFFFFFFFF},
+        {"0x1.fffffffffffff7ffffffffp1023", 0x7FEFFFFFFFFFFFFF},
+        {"0x1.fffffffffffff8p1023", 0x7FF0000000000000},  // carries out of the doubles
+        {"0x1p1023", 0x7FE0000000000000},
+        {"0x2p1023", 0x7FF0000000000000},
+        {"0x" + std::string(256, 'f'), 0x7FF0000000000000},
+        {"0x1p-1022", 0x0010000000000000},
+        {"0x1.fffffffffffffp-1023", 0x0010000000000000},  // halfway from the largest subnormal: up, to even
+        {"0x1.ffffffffffffe8p-1023", 0x000FFFFFFFFFFFFF},
+        {"0x0.fffffffffffff8p-1022", 0x0010000000000000},
+        {"0x1p-1074", 0x0000000000000001},
+        {"0x1.8p-1074", 0x0000000000000002},  // a tie: to even, two of the smallest
+        {"0x1.4p-1074", 0x0000000000000001},
+        {"0x1p-1075", 0x0000000000000000},  // half the smallest: to even, zero
+        {"0x1.0000000000001p-1075", 0x0000000000000001},
+        {"0x1.00000000000000000000000001p-1075", 0x0000000000000001},
+        {"0x1p-1076", 0x0000000000000000},
+        {"0x3p-1076", 0x0000000000000001},
+        {"0x0.0000000000000000000000001p0", 0x39B0000000000000},
+        {"0x00000000000000000000000000001p0", 0x3FF0000000000000},
+        {"0x0." + zeros + "1p+12004", 0x3FF0000000000000},  // leading zeros that the exponent brings back
+        {"0x1" + zeros + "p-12000", 0x3FF0000000000000},
+        {"0x1" + zeros + "p-13000", 0x0170000000000000},
+        {"0x1p99999999999999999999999", 0x7FF0000000000000},
+        {"0x1p-99999999999999999999999", 0x0000000000000000},
+        {"0x0p99999999999999999999999", 0x0000000000000000},
+        {"-0x0.0p0", 0x8000000000000000},
+        {"0x1P+0000000000000000000000001", 0x4000000000000000},
+        {"0x1p-0", 0x3FF0000000000000},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(bits(sb_ascToDouble(c.text.c_str())), c.bits) << c.text.substr(0, 40);
+        if (testutil::kOracleIsGlibc) {
+            EXPECT_EQ(bits(oracle(c.text.c_str())), c.bits) << c.text.substr(0, 40) << " (glibc's strtod)";
+        }
+    }
+}
+
+// Decimal texts of 19 digits or fewer with a power of ten of 0 to 22, whose
+// value is one multiplication of the digits by an exact power: where
+// floating-point arithmetic keeps extra precision (the x87) that
+// multiplication rounds twice unless the reading avoids it.
+TEST(AscToDouble, ShortMantissasTimesPowersOfTenAsStrtodReadsThem) {
+    const char *texts[] = {"4398804129769120e17",   "1852881811434639e19",    "8961343008447278e14",
+                           "2064632529903351e14",   " 4398804129769120e17",   "4398804129769120e17x",
+                           "0.4398804129769120e33", "4398804129769120.000e17"};
+    for (const char *text : texts) EXPECT_EQ(bits(sb_ascToDouble(text)), bits(oracle(text))) << text;
+    std::mt19937_64 rng(0x87);
+    long mismatches = 0;
+    for (long i = 0, draws = testutil::sweepDraws(200000); i < draws; ++i) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(rng() >> 11),
+                      static_cast<int>(rng() % 23));
+        if (bits(sb_ascToDouble(text)) != bits(oracle(text)) && ++mismatches <= 10)
+            ADD_FAILURE() << text << " against strtod's " << oracle(text);
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 // Where C libraries read a text each in their own way, the library gives
@@ -390,6 +476,130 @@ TEST(AscToDouble, GeneratedHexadecimalAndNanTexts) {
                           << bits(expected);
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// Hexadecimal numbers at and next to the point where their rounding turns,
+// at every precision a double has, the subnormals' included: a 64-bit
+// mantissa whose bits below the kept ones are exactly one half, just below
+// it, or just above it (through a digit far behind the sixteenth), written
+// with its point anywhere and with leading zeros. Each is made from the
+// double it must read as (its kept bits, moved up one where the rest lies
+// above one half or is one half and they are odd); on glibc strtod agrees.
+TEST(AscToDouble, GeneratedHexadecimalTiesReadToNearestEven) {
+    std::mt19937_64 rng(0x71E5);
+    long mismatches = 0;
+    for (long i = 0, draws = testutil::sweepDraws(200000); i < draws; ++i) {
+        // The mantissa's top bit has the power 2^top; a double keeps 53 bits
+        // of it, a subnormal top + 1075 (none at 2^-1075), an infinity
+        // stands past 2^1023.
+        const int top = -1075 + static_cast<int>(rng() % 2100);
+        const int keep = top >= -1022 ? 53 : top + 1075;
+        const int drop = 64 - keep;
+        const uint64_t half = uint64_t{1} << (drop - 1);
+        const uint64_t kept = drop == 64 ? 0 : (rng() | uint64_t{1} << 63) >> drop;
+        const bool justBelow = drop < 64 && rng() % 3 == 0;
+        const bool justAbove = rng() % 3 == 0;
+        const uint64_t m = (drop == 64 ? 0 : kept << drop) | (justBelow ? half - 1 : half);
+        std::string digits;
+        for (int shift = 60; shift >= 0; shift -= 4) digits += "0123456789abcdef"[(m >> shift) & 0xF];
+        if (justAbove) digits.append(rng() % 20, '0').append("1");
+        const size_t point = static_cast<size_t>(rng() % (digits.size() + 1));
+        const std::string leading(rng() % 4 == 0 ? rng() % 30 : 0, '0');
+        std::string text = "0x";
+        text.append(leading).append(digits, 0, point).append(".").append(digits, point);
+        text.append("p").append(std::to_string(top - 63 + 4 * (16 - static_cast<long>(point))));
+
+        const bool up = !justBelow && (justAbove || (kept & 1));
+        const double expected = std::ldexp(static_cast<double>(kept + (up ? 1 : 0)), top - keep + 1);
+        const double got = sb_ascToDouble(text.c_str());
+        if ((bits(got) != bits(expected) ||
+             (testutil::kOracleIsGlibc && bits(oracle(text.c_str())) != bits(expected))) &&
+            ++mismatches <= 10)
+            ADD_FAILURE() << "\"" << text << "\": " << std::hex << bits(got) << " against " << bits(expected)
+                          << " (strtod: " << bits(oracle(text.c_str())) << ")";
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The exact midpoint between two neighbouring doubles written out in full
+// (up to some 770 significant digits for the smallest), read to even; then
+// just below it, and just above it through a digit past a thousand zeros,
+// which only a reader of every digit sees. Subnormals, the edge of the
+// normals, numbers near one and the edge of the doubles (the midpoint above
+// the largest double reads as an infinity). On glibc strtod agrees (MinGW-w64's
+// misreads some of these).
+TEST(AscToDouble, MidpointsWrittenInFullReadToNearestEven) {
+    // The decimal digits of (2 m + 1) x 2^e, most significant first, with
+    // the power of ten of the last.
+    auto exactDecimal = [](uint64_t odd, int e, int &power) {
+        std::vector<uint8_t> digits;  // least significant first
+        for (; odd; odd /= 10) digits.push_back(static_cast<uint8_t>(odd % 10));
+        const unsigned factor = e < 0 ? 5 : 2;  // 2^-n = 5^n x 10^-n
+        for (int n = e < 0 ? -e : e; n > 0; --n) {
+            unsigned carry = 0;
+            for (uint8_t &d : digits) {
+                const unsigned v = d * factor + carry;
+                d = static_cast<uint8_t>(v % 10);
+                carry = v / 10;
+            }
+            for (; carry; carry /= 10) digits.push_back(static_cast<uint8_t>(carry % 10));
+        }
+        power = e < 0 ? e : 0;
+        std::string text;
+        for (auto d = digits.rbegin(); d != digits.rend(); ++d) text += static_cast<char>('0' + *d);
+        return text;
+    };
+    std::mt19937_64 rng(0x3D);
+    struct Mid {
+        uint64_t m;  // the lower double's mantissa, the hidden bit included
+        int e;       // and its power of two
+    };
+    std::vector<Mid> mids = {{0, -1074},
+                             {1, -1074},
+                             {(uint64_t{1} << 52) - 1, -1074},
+                             {uint64_t{1} << 52, -1074},
+                             {(uint64_t{1} << 53) - 1, -1074},
+                             {uint64_t{1} << 52, -52},
+                             {(uint64_t{1} << 53) - 2, -52},
+                             {(uint64_t{1} << 53) - 1, 971}};
+    for (int i = 0; i < 40; ++i)
+        mids.push_back({(rng() >> 11) | uint64_t{1} << 52, -1074 + static_cast<int>(rng() % 2046)});
+    for (const Mid &mid : mids) {
+        int power = 0;
+        const std::string digits = exactDecimal(2 * mid.m + 1, mid.e - 1, power);
+        std::string below = digits;  // one less in the last place
+        for (size_t i = below.size(); i-- > 0; below[i] = '9')
+            if (below[i] != '0') {
+                --below[i];
+                break;
+            }
+        // The digits after a point, so that more can follow them.
+        const std::string scale =
+            std::string("e").append(std::to_string(power + static_cast<int>(digits.size())));
+        auto fraction = [&scale](const std::string &after) {
+            return std::string("0.").append(after).append(scale);
+        };
+        const std::string zeros(1000, '0');
+        const double lower = std::ldexp(static_cast<double>(mid.m), mid.e);
+        const double upper =
+            std::ldexp(static_cast<double>(mid.m + 1), mid.e);  // an infinity past the doubles
+        const double even = mid.m & 1 ? upper : lower;
+        const struct {
+            std::string text;
+            double value;
+        } cases[] = {{std::string(digits).append("e").append(std::to_string(power)), even},
+                     {fraction(digits), even},
+                     {fraction(below), lower},
+                     {fraction(digits + zeros + "1"), upper},
+                     {fraction(digits + zeros), even}};
+        for (const auto &c : cases) {
+            EXPECT_EQ(bits(sb_ascToDouble(c.text.c_str())), bits(c.value))
+                << c.text.substr(0, 30) << "... (" << c.text.size() << " characters)";
+            if (testutil::kOracleIsGlibc) {
+                EXPECT_EQ(bits(oracle(c.text.c_str())), bits(c.value)) << "(glibc's strtod)";
+            }
+        }
+    }
 }
 
 // What the text conversions to floating point use: the scan and the value

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include <fast_float.h>
 
 namespace sbtool {
 namespace {
@@ -105,13 +108,22 @@ std::vector<unsigned char> parseHex(std::string_view text) {
     return bytes;
 }
 
-// A decimal number, inf, -inf or nan, rounded once to T.
+// A decimal number, inf, -inf or nan, rounded once to T. A number beyond
+// T's range, one that rounds to an infinity or whose digits are not all zero
+// but round to zero, is refused.
 template <typename T>
 T parseFloating(std::string_view text, const std::string &what) {
     std::string_view number = text.starts_with('+') ? text.substr(1) : text;
     T value = 0;
-    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (number.empty() || end != number.data() + number.size() || ec != std::errc())
+    auto [end, ec] = fast_float::from_chars(number.data(), number.data() + number.size(), value);
+    std::string_view unsignedPart = number.substr(number.starts_with('-') ? 1 : 0);
+    bool finite = !unsignedPart.empty() &&
+                  (unsignedPart[0] == '.' || (unsignedPart[0] >= '0' && unsignedPart[0] <= '9'));
+    bool nonzeroDigits =
+        unsignedPart.substr(0, unsignedPart.find_first_of("eE")).find_first_of("123456789") !=
+        std::string_view::npos;
+    bool outOfRange = finite && (std::isinf(value) || (value == 0 && nonzeroDigits));
+    if (number.empty() || end != number.data() + number.size() || ec != std::errc() || outOfRange)
         throw UsageError(what + ": \"" + std::string(text) + "\" is not a number in range");
     return value;
 }
@@ -546,6 +558,10 @@ std::string SourceValue::describe() const {
 
 template <typename T>
 std::string shortest(T value) {
+    // Spelled here, so that every standard library gives the same words
+    // (libc++ writes a negative NaN as -nan(ind)).
+    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value)) return std::signbit(value) ? "-inf" : "inf";
     char text[64];
     auto end = std::to_chars(text, text + sizeof text, value).ptr;
     return std::string(text, end);

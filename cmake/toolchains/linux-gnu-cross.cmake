@@ -11,3 +11,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+# fast_float is header-only and the same for every target; Debian installs
+# it for the build machine alone, where this compiler does not look.
+set(ZLV_FAST_FLOAT_DIR /usr/include/fast_float CACHE PATH "Folder of fast_float.h")

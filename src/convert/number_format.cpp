@@ -5,14 +5,13 @@
 // 64 by 128-bit multiplication by a power of ten from a table, which gives
 // the digits and at least 64 correct bits of the part below them. Only
 // when those bits lie within a hair of one half (a tie, or a value too close
-// to one to tell) does the rounding go to std::to_chars, whose fixed-
-// precision conversion is exact; it is also the path of anything the fast
-// one does not expect. Neither path looks at the locale.
+// to one to tell) does the rounding go to the exact path, which does it
+// in integer arithmetic of up to 1280 bits; it is also the path of anything
+// the fast one does not expect. Neither path looks at the locale.
 #include "convert/number_format.h"
 
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstring>
 
 #include "convert/text_output.h"
@@ -128,13 +127,6 @@ static_assert(power(-1).hi == 0xCCCCCCCCCCCCCCCC && power(-1).lo == 0xCCCCCCCCCC
 
 // ---- Rounding to P significant digits --------------------------------------
 
-// A value rounded to P significant digits: digits * 10^(exp10 - (P - 1)),
-// with 10^(P-1) <= digits < 10^P.
-struct Rounded {
-    uint64_t digits;
-    int exp10;
-};
-
 // The fast path for a positive finite value. Writes x = m * 2^e with m
 // normalized to 64 bits, guesses the decimal exponent k, and computes
 // y = x * 10^(P-1-k) as an integer part and 64 fraction bits. The computed y
@@ -193,21 +185,83 @@ bool roundFast(double x, Rounded *out) {
     }
 }
 
-// The exact path: the standard library's correctly rounded exponent form,
-// "d.ddde+XX", read back into digits and exponent.
-template <int P>
-ZLV_NOINLINE Rounded roundExact(double x) {
-    char text[40];
-    char *end = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, P - 1).ptr;
-    Rounded rounded{0, 0};
-    const char *c = text;
-    for (; *c != 'e'; ++c)
-        if (*c != '.') rounded.digits = rounded.digits * 10 + static_cast<uint64_t>(*c - '0');
-    bool negative = c[1] == '-';
-    for (c += 2; c < end; ++c) rounded.exp10 = rounded.exp10 * 10 + (*c - '0');
-    if (negative) rounded.exp10 = -rounded.exp10;
-    return rounded;
-}
+// ---- The exact path ----------------------------------------------------------
+//
+// A nonnegative integer of up to 1280 bits, enough for m * 10^(P - k) with
+// a 53-bit m, up to 17 digits P and every decimal exponent k a double has
+// (10^341 < 2^1133), and for m * 10 * 2^971, the largest double's mantissa
+// moved into place.
+struct Exact {
+    static constexpr size_t kLimbs = 40;
+    uint32_t limb[kLimbs] = {};  // limb[0] is the least significant
+    size_t used = 0;             // limbs below this one may be nonzero
+
+    explicit Exact(uint64_t value) : used(2) {
+        limb[0] = static_cast<uint32_t>(value);
+        limb[1] = static_cast<uint32_t>(value >> 32);
+    }
+
+    void multiply(uint32_t factor) {
+        uint64_t carry = 0;
+        for (size_t i = 0; i < used; ++i) {
+            const uint64_t v = uint64_t{limb[i]} * factor + carry;
+            limb[i] = static_cast<uint32_t>(v);
+            carry = v >> 32;
+        }
+        if (carry) limb[used++] = static_cast<uint32_t>(carry);
+    }
+
+    // Whether the division left a remainder.
+    bool divide(uint32_t divisor) {
+        uint64_t remainder = 0;
+        for (size_t i = used; i-- > 0;) {
+            const uint64_t v = remainder << 32 | limb[i];
+            limb[i] = static_cast<uint32_t>(v / divisor);
+            remainder = v % divisor;
+        }
+        return remainder != 0;
+    }
+
+    void multiplyByPowerOfTen(int n) {
+        for (; n >= 9; n -= 9) multiply(1000000000);
+        if (n > 0) multiply(static_cast<uint32_t>(kPowersOfTen[static_cast<size_t>(n)]));
+    }
+
+    bool divideByPowerOfTen(int n) {
+        bool inexact = false;
+        for (; n >= 9; n -= 9) inexact |= divide(1000000000);
+        if (n > 0) inexact |= divide(static_cast<uint32_t>(kPowersOfTen[static_cast<size_t>(n)]));
+        return inexact;
+    }
+
+    void shiftLeft(int bits) {
+        const size_t whole = static_cast<size_t>(bits / 32);
+        const int part = bits % 32;
+        for (size_t i = used + whole + 1; i-- > 0;) {
+            const uint64_t high = i >= whole && i - whole < used ? limb[i - whole] : 0;
+            const uint64_t low = i >= whole + 1 && i - whole - 1 < used ? limb[i - whole - 1] : 0;
+            limb[i] = static_cast<uint32_t>((high << part | low >> (32 - part)) & 0xFFFFFFFF);
+        }
+        used += whole + 1;
+    }
+
+    // Whether a bit shifted out was set.
+    bool shiftRight(int bits) {
+        const size_t whole = static_cast<size_t>(bits / 32);
+        const int part = bits % 32;
+        bool inexact = false;
+        for (size_t i = 0; i < whole && i < used; ++i) inexact |= limb[i] != 0;
+        if (whole < used) inexact |= (limb[whole] & ((uint32_t{1} << part) - 1)) != 0;
+        for (size_t i = 0; i < used; ++i) {
+            const uint64_t low = i + whole < used ? limb[i + whole] : 0;
+            const uint64_t high = i + whole + 1 < used ? limb[i + whole + 1] : 0;
+            limb[i] = static_cast<uint32_t>((low | high << 32) >> part);
+        }
+        return inexact;
+    }
+
+    uint64_t low64() const { return uint64_t{limb[1]} << 32 | limb[0]; }
+};
 
 // ---- Text -------------------------------------------------------------------
 
@@ -308,7 +362,7 @@ void formatFloating(NumberText *t, double value) {
         return;
     }
     Rounded r;
-    if (!roundFast<P>(magnitude, &r)) r = roundExact<P>(magnitude);
+    if (!roundFast<P>(magnitude, &r)) r = roundExactly(magnitude, P);
     layOut<P, expDigits>(t, negative, r);
 }
 
@@ -330,6 +384,46 @@ int32_t withLength(FormattedText text, uint32_t *lenOut) {
 }
 
 }  // namespace
+
+// x = m * 2^e rounded in integer arithmetic: y = x * 10^(P-1-k) is
+// computed as floor(10 y), its last digit and whether anything lay below
+// it, which settles the rounding exactly.
+ZLV_NOINLINE Rounded roundExactly(double x, int precision) {
+    const uint64_t low = kPowersOfTen[static_cast<size_t>(precision - 1)];
+    const uint64_t high = kPowersOfTen[static_cast<size_t>(precision)];
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const int biased = static_cast<int>(bits >> 52);
+    uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+    int e = -1074;
+    if (biased != 0) {
+        m |= uint64_t{1} << 52;
+        e = biased - 1075;
+    }
+    // As in the fast path: the decimal exponent, or one less.
+    int k = ((e + static_cast<int>(std::bit_width(m)) - 1) * 315653) >> 20;
+    for (;;) {
+        const int scale = precision - 1 - k;
+        Exact y(m);
+        y.multiplyByPowerOfTen(scale >= 0 ? scale + 1 : 1);  // one digit more than kept
+        if (e > 0) y.shiftLeft(e);
+        bool below = e < 0 && y.shiftRight(-e);
+        if (scale < 0) below |= y.divideByPowerOfTen(-scale);
+        const uint64_t tenY = y.low64();  // below 10^(precision + 2)
+        const uint64_t whole = tenY / 10;
+        const uint64_t last = tenY % 10;
+        if (whole >= high) {  // the exponent is k + 1
+            ++k;
+            continue;
+        }
+        const bool up = last > 5 || (last == 5 && (below || (whole & 1)));
+        Rounded rounded{whole + (up ? 1 : 0), k};
+        if (rounded.digits == high) {
+            rounded.digits = low;
+            ++rounded.exp10;
+        }
+        return rounded;
+    }
+}
 
 FormattedText formatRealText(float value, char *dst, uint32_t n) {
     NumberText t;

@@ -84,6 +84,19 @@ inline uint32_t formatInteger(int64_t value, char *out) {
     return text.length;
 }
 
+// A value rounded to P significant digits: digits * 10^(exp10 - (P - 1)),
+// with 10^(P-1) <= digits < 10^P.
+struct Rounded {
+    uint64_t digits;
+    int exp10;
+};
+
+// x, positive and finite, rounded to precision significant digits (1 to
+// 17) as printf rounds it, to nearest with ties to even, in exact integer
+// arithmetic: the formatters' path for the values their fast rounding
+// cannot settle (ties, and values too near one to tell).
+Rounded roundExactly(double x, int precision);
+
 // Write value into dst, a room of n bytes, as printf's "%.7G" (formatReal:
 // the value widened to double) and "%.15G" (formatDouble) write it in the C
 // locale: 7 or 15 significant digits, rounded to nearest with ties to even;

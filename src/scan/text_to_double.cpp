@@ -6,12 +6,15 @@
 // five); then every other spelling as glibc's strtod reads it in the C
 // locale (leading blanks, a sign, "inf" and "infinity", "nan" and
 // "nan(...)" with glibc's payload, hexadecimal, trailing text), the digits
-// themselves through std::from_chars, which is exact and ignores the
-// locale. Every road gives the bits glibc's strtod gives, on every target.
-#include <charconv>
+// themselves through fast_float (decimal) and our own reader
+// (hexadecimal), both exact and blind to the locale. Every road gives the
+// bits glibc's strtod gives, on every target.
+#include <bit>
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
+
+#include <fast_float.h>
 
 #include "platform/platform.h"
 #include "scan/number_text.h"
@@ -96,63 +99,129 @@ uint64_t nanPayload(const char *open) {
     return (saturated ? UINT64_MAX : value) & kPayloadMask;
 }
 
-// Whether the number of decimal (or, with hex, hexadecimal) text that
-// from_chars found out of range lies above 1 (it overflowed) rather than
-// below (it underflowed): where its first significant digit stands, moved
-// by the exponent. Out of range means hundreds of places either way.
-bool aboveOne(const char *p, const char *end, bool hex) {
-    int64_t place = 0;  // the power of the radix of the first significant digit, plus one
-    bool seen = false;
-    auto isDigitOf = [hex](char c) { return hex ? hexDigitValue(c) >= 0 : isDigit(c); };
-    for (; p < end && isDigitOf(*p); ++p) {
-        if (*p != '0') seen = true;
-        if (seen) ++place;
-    }
-    if (p < end && *p == '.') {
-        for (++p; p < end && isDigitOf(*p); ++p) {
-            if (*p != '0') seen = true;
-            if (!seen) --place;
+// The exponent at p, when p is its letter (e or p, in either case), as
+// strtod reads it: the letter, one optional sign and at least one digit,
+// else 0 (the number ends before the letter). Its value stops growing once
+// it reaches cap.
+int64_t writtenExponent(const char *p, const char *end, char letter, int64_t cap) {
+    if (p == end || lowerAscii(*p) != letter) return 0;
+    ++p;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    int64_t written = 0;
+    for (; p < end && isDigit(*p); ++p)
+        if (written < cap) written = written * 10 + (*p - '0');
+    return negative ? -written : written;
+}
+
+// The binary exponent of a hexadecimal number stops growing here: beyond
+// anything the digits of a text in memory could move back (4 bits a digit).
+constexpr int64_t kBinaryExponentCap = int64_t{1} << 56;
+
+// The hexadecimal number at p (after its "0x": a digit, or a point and a
+// digit) as strtod reads it, rounded once to the nearest double, ties to
+// even, subnormals included: its digits and one point, then a binary
+// exponent only where a digit follows the 'p' and its one optional sign
+// ("0x1p+-2" is 1, the text ending at the 'p'). Beyond the doubles it is the
+// infinity or the zero that strtod gives.
+double unsignedHex(const char *p, const char *end) {
+    // The first 16 digits from the first one that is not zero (at least 61
+    // significant bits, more than the 54 that decide the rounding), whether
+    // any digit after them is not zero, and the power of two of the last
+    // digit kept.
+    uint64_t digits = 0;
+    int kept = 0;
+    bool sticky = false;
+    int64_t exponent = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+            continue;
+        }
+        const int digit = hexDigitValue(*p);
+        if (digit < 0) break;
+        if (kept < 16 && (digits != 0 || digit != 0)) {
+            digits = digits << 4 | static_cast<unsigned>(digit);
+            ++kept;
+            if (point) exponent -= 4;
+        } else if (kept == 16) {
+            sticky |= digit != 0;
+            if (!point) exponent += 4;
+        } else if (point) {
+            exponent -= 4;  // a leading zero after the point
         }
     }
-    int64_t exponent = 0;
-    if (p < end && lowerAscii(*p) == (hex ? 'p' : 'e')) {
-        ++p;
-        bool negative = p < end && *p == '-';
-        if (p < end && (*p == '-' || *p == '+')) ++p;
-        for (; p < end && isDigit(*p); ++p)
-            if (exponent < 1000000000) exponent = exponent * 10 + (*p - '0');
-        if (negative) exponent = -exponent;
+    exponent += writtenExponent(p, end, 'p', kBinaryExponentCap);
+    if (digits == 0) return 0.0;
+
+    // The number is m x 2^(top - 63), m with its top bit set: a normal
+    // double keeps 53 bits of it, a subnormal fewer (none at all below half
+    // the smallest one), the bits below decide the rounding.
+    const int shiftedOut = std::countl_zero(digits);
+    const uint64_t m = digits << shiftedOut;
+    const int64_t top = exponent + 63 - shiftedOut;
+    if (top > 1023) return fromBits(kInfinityBits);
+    if (top < -1075) return 0.0;
+    const int keep = top >= -1022 ? 53 : static_cast<int>(top + 1075);  // 0 to 53
+    const int drop = 64 - keep;                                         // 11 to 64
+    const uint64_t high = drop == 64 ? 0 : m >> drop;
+    const bool half = (m >> (drop - 1)) & 1;
+    const bool below = (m & ((uint64_t{1} << (drop - 1)) - 1)) != 0 || sticky;
+    const uint64_t rounded = high + (half && (below || (high & 1)) ? 1 : 0);
+    if (top < -1022) return fromBits(rounded);  // a carry into bit 52 gives the smallest normal
+    // A carry out of the 53 bits moves the number to the next power of two.
+    const bool carried = rounded >> 53 != 0;
+    const int64_t biased = top + 1023 + (carried ? 1 : 0);
+    if (biased > 2046) return fromBits(kInfinityBits);
+    const uint64_t fraction = (carried ? rounded >> 1 : rounded) & ((uint64_t{1} << 52) - 1);
+    return fromBits(static_cast<uint64_t>(biased) << 52 | fraction);
+}
+
+// Whether floating-point operations on doubles keep more precision than a
+// double holds, so that one operation may round twice (the x87).
+constexpr bool kExcessPrecision = FLT_EVAL_METHOD != 0;
+
+// The decimal number at p (a digit, or a point and a digit) as w x 10^q
+// with w of at most 19 digits after its leading zeros, rounded by
+// decimalToDouble; false when it has more digits, or when decimalToDouble
+// declines.
+bool shortDecimalValue(const char *p, const char *end, double &value) {
+    uint64_t w = 0;
+    int significant = 0;
+    int64_t q = 0;
+    auto take = [&w, &significant](char c) {
+        if (w == 0 && c == '0') return true;  // a leading zero
+        if (++significant > 19) return false;
+        w = w * 10 + static_cast<unsigned>(c - '0');
+        return true;
+    };
+    for (; p < end && isDigit(*p); ++p)
+        if (!take(*p)) return false;
+    if (p < end && *p == '.') {
+        for (++p; p < end && isDigit(*p); ++p, --q)
+            if (!take(*p)) return false;
     }
-    // A hexadecimal digit holds 4 bits; the exponent counts bits.
-    return (hex ? 4 * place : place) + exponent > 0;
+    q += writtenExponent(p, end, 'e', zlv::kExponentCap);
+    if (w == 0) {
+        value = 0.0;
+        return true;
+    }
+    return q >= -zlv::kExponentCap && q <= zlv::kExponentCap &&
+           zlv::decimalToDouble(w, static_cast<int32_t>(q), false, value);
 }
 
-// Where the hexadecimal number at p (after its "0x") ends as strtod reads
-// it: its digits and point, and a binary exponent only when a digit follows
-// the 'p' and its one optional sign. from_chars is told no more, since some
-// of its versions read on through a second sign ("0x1p+-2" as 0x1p-2, where
-// strtod stops at the 'p' and gives 1).
-const char *hexNumberEnd(const char *p, const char *end) {
-    bool point = false;
-    for (; p < end && (hexDigitValue(*p) >= 0 || (*p == '.' && !point)); ++p) point |= *p == '.';
-    if (p == end || lowerAscii(*p) != 'p') return p;
-    const char *q = p + 1;
-    if (q < end && (*q == '+' || *q == '-')) ++q;
-    if (q == end || !isDigit(*q)) return p;
-    while (q < end && isDigit(*q)) ++q;
-    return q;
-}
-
-// The digits of a number without its sign, decimal or (hex) hexadecimal
-// after the "0x", as strtod rounds them: from_chars reads them; a value
-// beyond the doubles is the infinity or the zero strtod gives.
-double unsignedValue(const char *p, const char *end, bool hex) {
-    if (hex) end = hexNumberEnd(p, end);
+// The decimal number at p (a digit, or a point and a digit) as strtod reads
+// it in the C locale: fast_float rounds it exactly, to the infinity or the
+// zero strtod gives beyond the doubles, and never looks at the locale.
+double unsignedDecimal(const char *p, const char *end) {
     double value = 0;
-    auto [ptr, ec] =
-        std::from_chars(p, end, value, hex ? std::chars_format::hex : std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) return fromBits(aboveOne(p, ptr, hex) ? kInfinityBits : 0);
-    return ec == std::errc{} ? value : 0.0;
+    // With excess precision, fast_float's one multiplication for a mantissa
+    // of up to 2^53 and a power of ten of up to 22 can round twice; the
+    // integer reader answers every such text first.
+    if (kExcessPrecision && shortDecimalValue(p, end, value)) return value;
+    fast_float::from_chars(p, end, value);
+    return value;
 }
 
 }  // namespace
@@ -172,9 +241,9 @@ double atofC(const char *text, const char *end) {
         value = fromBits(kQuietNanBits | nanPayload(p + 3));
     } else if (p[0] == '0' && lowerAscii(p[1]) == 'x' &&
                (hexDigitValue(p[2]) >= 0 || (p[2] == '.' && hexDigitValue(p[3]) >= 0))) {
-        value = unsignedValue(p + 2, end, true);
+        value = unsignedHex(p + 2, end);
     } else if (isDigit(*p) || (*p == '.' && isDigit(p[1]))) {
-        value = unsignedValue(p, end, false);
+        value = unsignedDecimal(p, end);
     } else {
         return 0.0;  // no number: no sign either
     }
@@ -188,11 +257,9 @@ double inexactShapeValue(const char *text, const NumberShape &shape) {
     if (shape.digits != 0 && shape.significant <= 19 &&
         decimalToDouble(shape.mantissa, shape.exponent - shape.fracDigits, shape.sign < 0, value))
         return value;
-    if (shape.digits != 0) {
-        auto [ptr, ec] = std::from_chars(shape.unsignedAt, shape.end, value, std::chars_format::general);
-        if (ec == std::errc{} && ptr == shape.end) return shape.sign < 0 ? -value : value;
-    }
-    return atofC(text, shape.end);
+    if (shape.digits == 0) return atofC(text, shape.end);
+    value = unsignedDecimal(shape.unsignedAt, shape.end);
+    return shape.sign < 0 ? -value : value;
 }
 
 }  // namespace zlv
@@ -205,7 +272,7 @@ extern "C" double sb_ascToDouble(const char *text) {
         if (isWord(text, "-inf")) return fromBits(kSignBit | kInfinityBits);
     }
     // A short plain decimal is read in one pass and mostly one exact
-    // operation; a longer text is mostly digits, which from_chars reads
+    // operation; a longer text is mostly digits, which fast_float reads
     // faster than that pass does.
     if (length <= kShortText) {
         zlv::NumberShape shape;

@@ -174,6 +174,9 @@ unknown option --wide (sbtool check --help lists them)|check date 2024-03-07 --w
 --cap: -1 lies outside 0 to 4294967295|convert varchar x char --cap -1
 tinyint: 128 lies outside -128 to 127|convert tinyint 128 char
 smallint: "12x" is not an integer|convert smallint 12x char
+real: "1e39" is not a number in range|convert real 1e39 char
+double: "-1e-400" is not a number in range|convert double -1e-400 char
+double: "1.5x" is not a number in range|convert double 1.5x char
 hex bytes need an even number of digits: 0a1|convert binary 0x0a1 char
 not a hex digit in "0g"|convert binary 0g char
 a date is YEAR-MONTH-DAY, e.g. 2024-03-07: "2024-03"|convert date 2024-03 char
