@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/handlers.h"
+#include "convert/handlers.h"
 #include "pieces.h"
 #include "zlvsbase11.h"
 

@@ -91,7 +91,7 @@ case $command in
       # sb_zsqlTypeLength is no longer exported, and a tenth function is.
       sed -i '/^ *sb_zsqlTypeLength;$/d; s/^ *global:$/&\n    sb_added;/' src/exports.map
       printf '%s\n' 'extern "C" __attribute__((visibility("default"))) int sb_added(void) { return 0; }' \
-        >src/core/abi_added.cpp
+        >src/api/abi_added.cpp
     )
     variant=$(build_library "$work/src" "$work/build") || { echo "abi selftest: the variant did not build" >&2; exit 1; }
     if compare "$variant" "$work/src/include" "$work/report"; then

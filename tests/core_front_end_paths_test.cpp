@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "core/front_ends.h"
+#include "api/front_ends.h"
 #include "core/tables.h"
 #include "support/buffers.h"
 
@@ -280,7 +280,7 @@ std::vector<PathPair> pathPairs() {
     std::vector<PathPair> pairs;
     for (int32_t source = 0; source < static_cast<int32_t>(zlv::kRouteCodes); ++source)
         for (int32_t target = 0; target < static_cast<int32_t>(zlv::kRouteCodes); ++target)
-            if (Path path = zlv::pathOf(source, target); path != Path::kHandler)
+            if (Path path = zlv::pathOf(source, target); path != Path::kGeneral)
                 pairs.push_back({source, target, path});
     return pairs;
 }
@@ -299,8 +299,8 @@ TEST(FrontEndPaths, EveryPathIsThere) {
     EXPECT_EQ(zlv::pathOf(TYPE_WVARCHAR, TYPE_WCHAR), Path::kWideText);
     EXPECT_EQ(zlv::pathOf(TYPE_CHAR, TYPE_WVARCHAR), Path::kNarrowAsWide);
     EXPECT_EQ(zlv::pathOf(TYPE_WCHAR, TYPE_VARCHAR), Path::kWideAsNarrow);
-    EXPECT_EQ(zlv::pathOf(TYPE_INTEGER, TYPE_BINARY), Path::kHandler);  // a raw copy into a buffer
-    EXPECT_EQ(zlv::pathOf(TYPE_INTEGER, TYPE_WCHAR), Path::kHandler);
+    EXPECT_EQ(zlv::pathOf(TYPE_INTEGER, TYPE_BINARY), Path::kGeneral);  // a raw copy into a buffer
+    EXPECT_EQ(zlv::pathOf(TYPE_INTEGER, TYPE_WCHAR), Path::kGeneral);
 }
 
 // Runs kCallsPerPair generated calls of every pair through run's fast and

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "api/front_ends.h"
+#include "convert/handlers.h"
 #include "core/conv.h"
-#include "core/front_ends.h"
-#include "core/handlers.h"
+#include "core/text_pieces.h"
 #include "support/buffers.h"
 
 using testutil::GuardedBuffer;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <random>
 
-#include "core/portable.h"
+#include "platform/compiler.h"
 #include "support/scan_sweeps.h"
 
 namespace {

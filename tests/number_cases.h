@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/handlers.h"
+#include "convert/handlers.h"
 #include "support/buffers.h"
 #include "support/routes.h"
 

@@ -758,6 +758,28 @@ TEST_F(WcsToDouble, LongTextsAtEveryLength) {
     EXPECT_GT(testplat::allocationCount(), 0);
 }
 
+// Up to 79 characters the text is narrowed on the stack, from 80 on into a
+// block of its own (site 812, no memCtx), given back: the wide-text
+// conversions switch at the same length.
+TEST_F(WcsToDouble, StackUpTo79CharactersThenOneBlock) {
+    struct Case {
+        size_t length;
+        long blocks;
+    };
+    for (auto [length, blocks] : {Case{3, 0}, Case{79, 0}, Case{80, 1}, Case{81, 1}}) {
+        testplat::reset();
+        std::string text = std::string(length - 3, ' ') + "1.5";
+        EXPECT_EQ(sb_wcsToDouble(testutil::widen(text).c_str()), 1.5) << length;
+        EXPECT_EQ(testplat::allocationCount(), blocks) << length;
+        EXPECT_EQ(testplat::liveBlocks(), 0) << length;
+        if (blocks == 0) continue;
+        testplat::AllocationRecord a = testplat::lastAllocation();
+        EXPECT_EQ(a.size, length + 1);
+        EXPECT_EQ(a.line, 812);
+        EXPECT_EQ(a.memCtx, nullptr);
+    }
+}
+
 // The heap copy of a long text ends at its own terminator, whatever the
 // block it lands in held before.
 TEST_F(WcsToDouble, HeapCopyEndsAtItsTerminator) {

@@ -329,7 +329,7 @@ TEST(TextQuickInteger, AgreesWithTheTableWalk) {
         if (i % 2)
             text = std::to_string(static_cast<int64_t>(rng())).substr(0, 1 + rng() % 20) + text.substr(0, 3);
         int64_t value = 0;
-        if (!zlv::readDecimalInteger<zlv::IntegerText::kWholeText>(text.c_str(), &value)) continue;
+        if (!zlv::readDecimalInteger<zlv::IntegerSpan::kWholeText>(text.c_str(), &value)) continue;
         ++taken;
         SCOPED_TRACE("\"" + text + "\"");
         uint16_t fracDigits = 99;

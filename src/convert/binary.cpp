@@ -22,7 +22,8 @@
 #include <bit>
 #include <cstring>
 
-#include "core/handlers.h"
+#include "convert/handlers.h"
+#include "core/text_pieces.h"
 #include "platform/platform.h"
 
 namespace zlv {
@@ -109,16 +110,16 @@ HexPiece planPiece(const ConvContext *ctx, uint32_t chars) {
     }
     piece.kind = PieceKind::kPiece;
     uint32_t room = (chars - 3) / 2;
-    // The offset is a signed 32-bit number: a piece never takes it past
-    // what that holds, and a read that has come that far while bytes remain
-    // can go no further (ST_RANGE, like the copies).
-    uint32_t offsetRoom = static_cast<uint32_t>(INT32_MAX) - piece.from;
-    if (offsetRoom == 0 && room > 0 && piece.remaining > 0) {
+    // A piece never takes the offset past what it can count, and a read
+    // that has come that far while bytes remain can go no further
+    // (offsetRoom: ST_RANGE, like the copies).
+    const uint32_t most = offsetRoom(piece.from);
+    if (most == 0 && room > 0 && piece.remaining > 0) {
         piece.kind = PieceKind::kNothing;
         piece.status = ST_RANGE;
         return piece;
     }
-    if (room > offsetRoom) room = offsetRoom;
+    if (room > most) room = most;
     piece.count = piece.remaining <= room ? piece.remaining : room;
     piece.status = piece.count == piece.remaining ? ST_OK : ST_TRUNCATED;
     return piece;

@@ -2,19 +2,21 @@
 // Conversions from dates, times and timestamps: to narrow and wide text
 // through the formatters, and between the three kinds.
 //
-// The text handlers format into working space on the stack and then copy
-// what fits. The kind-to-kind handlers read their source as the formatters
+// The narrow text handlers format straight into a destination with room
+// for the longest text, and otherwise into working space on the stack,
+// from which they copy what fits; the wide ones always format aside and
+// hand the text to storeWideText. The kind-to-kind handlers read their source as the formatters
 // do: the unpacked record when srcLen is its size (8 bytes for a date or a
 // time, 16 for a timestamp), checked and packed; otherwise the packed form
 // as it lies (a PackedDate or PackedTime in four bytes, a timestamp as the
 // PackedDate then the PackedTime). They write four or eight bytes whatever
 // dstCap says.
-#include <cstring>
 #include <ctime>
 
 #include "convert/datetime_format.h"
+#include "convert/handlers.h"
 #include "convert/text_output.h"
-#include "core/handlers.h"
+#include "core/text_pieces.h"
 #include "platform/platform.h"
 
 namespace zlv {
@@ -47,17 +49,9 @@ int32_t storeWorkingText(ConvContext *ctx, char *text, bool precut, uint32_t rep
 
 // Kind-to-kind handlers ------------------------------------------------------
 
+// The packed half at byteOffset (0 or 4) of a source.
 uint32_t packedAt(const void *src, size_t byteOffset) {
-    uint32_t value;
-    std::memcpy(&value, static_cast<const unsigned char *>(src) + byteOffset, sizeof value);
-    return value;
-}
-
-template <typename Record>
-Record recordAt(const void *src) {
-    Record record;
-    std::memcpy(&record, src, sizeof record);
-    return record;
+    return loadValue<uint32_t>(static_cast<const unsigned char *>(src) + byteOffset);
 }
 
 // A source of the kind-to-kind handlers as packed halves (the half a kind
@@ -72,7 +66,7 @@ struct PackedSource {
 // cannot hold (a year past 8388607, a fraction past 32767), is refused.
 PackedSource dateSource(const ConvContext *ctx) {
     if (!isUnpacked<DateRecord>(ctx->srcLen)) return {ST_OK, packedAt(ctx->src, 0), 0};
-    DateRecord record = recordAt<DateRecord>(ctx->src);
+    DateRecord record = loadValue<DateRecord>(ctx->src);
     PackedSource packed{ST_OK, 0, 0};
     if (base_packDate(&record, &packed.date) != 0) packed.status = ST_BAD_DATETIME;
     return packed;
@@ -80,7 +74,7 @@ PackedSource dateSource(const ConvContext *ctx) {
 
 PackedSource timeSource(const ConvContext *ctx) {
     if (!isUnpacked<TimeRecord>(ctx->srcLen)) return {ST_OK, 0, packedAt(ctx->src, 0)};
-    TimeRecord record = recordAt<TimeRecord>(ctx->src);
+    TimeRecord record = loadValue<TimeRecord>(ctx->src);
     PackedSource packed{ST_OK, 0, 0};
     if (base_packTime(&record, &packed.time) != 0) packed.status = ST_BAD_DATETIME;
     return packed;
@@ -92,7 +86,7 @@ PackedSource timeSource(const ConvContext *ctx) {
 PackedSource timestampSource(const ConvContext *ctx, bool keepsDate, bool keepsTime) {
     if (!isUnpacked<TimestampRecord>(ctx->srcLen))
         return {ST_OK, packedAt(ctx->src, 0), packedAt(ctx->src, 4)};
-    TimestampRecord record = recordAt<TimestampRecord>(ctx->src);
+    TimestampRecord record = loadValue<TimestampRecord>(ctx->src);
     PackedSource packed{ST_BAD_DATETIME, 0, 0};
     if (!dateInRange(record.date) || !timeInRange(record.time)) return packed;
     if (keepsDate && base_packDate(&record.date, &packed.date) != 0) return packed;
@@ -102,23 +96,16 @@ PackedSource timestampSource(const ConvContext *ctx, bool keepsDate, bool keepsT
 }
 
 // The target's four or eight bytes; a refused source writes nothing.
-int32_t putPacked(ConvContext *ctx, uint32_t value) {
-    std::memcpy(ctx->dst, &value, sizeof value);
-    ctx->outLen = sizeof value;
-    return ST_OK;
+int32_t storePackedDate(ConvContext *ctx, const PackedSource &s) {
+    return s.status == ST_OK ? storeValue(ctx, s.date) : s.status;
 }
-int32_t putDate(ConvContext *ctx, const PackedSource &s) {
-    return s.status == ST_OK ? putPacked(ctx, s.date) : s.status;
+int32_t storePackedTime(ConvContext *ctx, const PackedSource &s) {
+    return s.status == ST_OK ? storeValue(ctx, s.time) : s.status;
 }
-int32_t putTime(ConvContext *ctx, const PackedSource &s) {
-    return s.status == ST_OK ? putPacked(ctx, s.time) : s.status;
-}
-int32_t putTimestamp(ConvContext *ctx, const PackedSource &s) {
+int32_t storePackedTimestamp(ConvContext *ctx, const PackedSource &s) {
     if (s.status != ST_OK) return s.status;
     const uint32_t stamp[2] = {s.date, s.time};
-    std::memcpy(ctx->dst, stamp, sizeof stamp);
-    ctx->outLen = sizeof stamp;
-    return ST_OK;
+    return storeValue(ctx, stamp);
 }
 
 }  // namespace
@@ -197,12 +184,12 @@ int32_t timestampToWideText(ConvContext *ctx) {
 // A status other than ST_OK from reading the source returns at once, with
 // nothing written.
 
-int32_t dateToDate(ConvContext *ctx) { return putDate(ctx, dateSource(ctx)); }
+int32_t dateToDate(ConvContext *ctx) { return storePackedDate(ctx, dateSource(ctx)); }
 
 // The date at the start of its day: a PackedTime of 0 is 00:00:00.
-int32_t dateToTimestamp(ConvContext *ctx) { return putTimestamp(ctx, dateSource(ctx)); }
+int32_t dateToTimestamp(ConvContext *ctx) { return storePackedTimestamp(ctx, dateSource(ctx)); }
 
-int32_t timeToTime(ConvContext *ctx) { return putTime(ctx, timeSource(ctx)); }
+int32_t timeToTime(ConvContext *ctx) { return storePackedTime(ctx, timeSource(ctx)); }
 
 // Today's local date, read from the clock once, with the given time. A date
 // the packed form cannot hold (or a clock local time cannot break down) is
@@ -219,13 +206,15 @@ int32_t timeToTimestamp(ConvContext *ctx) {
     today.month = static_cast<uint16_t>(now.tm_mon + 1);
     today.day = static_cast<uint16_t>(now.tm_mday);
     if (base_packDate(&today, &source.date) != 0) return ST_BAD_ARG;
-    return putTimestamp(ctx, source);
+    return storePackedTimestamp(ctx, source);
 }
 
-int32_t timestampToDate(ConvContext *ctx) { return putDate(ctx, timestampSource(ctx, true, false)); }
+int32_t timestampToDate(ConvContext *ctx) { return storePackedDate(ctx, timestampSource(ctx, true, false)); }
 
-int32_t timestampToTime(ConvContext *ctx) { return putTime(ctx, timestampSource(ctx, false, true)); }
+int32_t timestampToTime(ConvContext *ctx) { return storePackedTime(ctx, timestampSource(ctx, false, true)); }
 
-int32_t timestampToTimestamp(ConvContext *ctx) { return putTimestamp(ctx, timestampSource(ctx, true, true)); }
+int32_t timestampToTimestamp(ConvContext *ctx) {
+    return storePackedTimestamp(ctx, timestampSource(ctx, true, true));
+}
 
 }  // namespace zlv

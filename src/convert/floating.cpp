@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Conversions from floating point: text through formatReal and
 // formatDouble, wide text through a scratch block and storeWideText, the
-// integer kinds through a window on the value's floor, and the other
-// floating kind.
+// integer kinds through the range each accepts the value's floor in, and
+// the other floating kind.
 //
 // The handlers read only src, dst and dstCap, set outLen on every path and
 // never touch offset. A fixed-size target receives its full width; on
@@ -11,8 +11,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "convert/handlers.h"
 #include "convert/number_format.h"
-#include "core/handlers.h"
+#include "core/text_pieces.h"
 #include "platform/platform.h"
 
 namespace zlv {
@@ -47,54 +48,54 @@ int32_t toWideText(ConvContext *ctx, T value, int32_t (*format)(T, char *, uint3
 
 // ---- Integers -------------------------------------------------------------------
 
-// The window on floor(x) for each integer target, as exact doubles: the
+// The range of floor(x) each integer target accepts, as exact doubles: the
 // lower bound and one past the upper bound, so that floor(x) <= upper reads
 // floor(x) < end. A finite x is accepted when lower <= x < end; a positive
 // fraction above the upper bound still truncates into range (127.9 gives the
 // tinyint 127), a negative value below the lower bound fails even where its
 // truncation would fit (-128.5 fails for a tinyint). Infinities fail.
 //
-// A NaN passes the window (no comparison with it holds) and gives the most
+// A NaN passes the range test (no comparison with it holds) and gives the most
 // negative integer of the conversion width, cut to the target: 0 for the
 // boolean (64-bit), the tinyint and the smallint (32-bit), INT32_MIN and
 // INT64_MIN. It is produced here explicitly, never by casting the NaN.
 template <typename Target>
-struct Window;
+struct FloorRange;
 template <>
-struct Window<uint8_t> {  // the boolean
+struct FloorRange<uint8_t> {  // the boolean
     static constexpr double lower = 0, end = 2;
     static constexpr uint8_t nan = 0;
 };
 template <>
-struct Window<int8_t> {
+struct FloorRange<int8_t> {
     static constexpr double lower = -128, end = 128;
     static constexpr int8_t nan = 0;
 };
 template <>
-struct Window<int16_t> {
+struct FloorRange<int16_t> {
     static constexpr double lower = -32768, end = 32768;
     static constexpr int16_t nan = 0;
 };
 template <>
-struct Window<int32_t> {
+struct FloorRange<int32_t> {
     static constexpr double lower = -2147483648.0, end = 2147483648.0;
     static constexpr int32_t nan = INT32_MIN;
 };
 template <>
-struct Window<int64_t> {
+struct FloorRange<int64_t> {
     static constexpr double lower = -0x1p63, end = 0x1p63;
     static constexpr int64_t nan = INT64_MIN;
 };
 
 // Stores x rounded toward zero, or toward minus infinity when keepFloor is
-// set (double to bigint). Inside the window both lie within the target's
+// set (double to bigint). Inside the range both lie within the target's
 // range, so the casts below are always defined.
 template <typename Target, bool keepFloor = false>
 int32_t toInteger(ConvContext *ctx, double x) {
-    using W = Window<Target>;
-    if (std::isnan(x)) return storeValue(ctx, W::nan);
+    using R = FloorRange<Target>;
+    if (std::isnan(x)) return storeValue(ctx, R::nan);
     double f = std::floor(x);
-    if (f < W::lower || f >= W::end) return outOfRange<Target>(ctx);
+    if (f < R::lower || f >= R::end) return outOfRange<Target>(ctx);
     return storeValue(ctx, static_cast<Target>(static_cast<int64_t>(keepFloor ? f : x)));
 }
 

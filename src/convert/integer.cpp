@@ -10,9 +10,10 @@
 #include <limits>
 #include <type_traits>
 
+#include "convert/handlers.h"
 #include "convert/number_format.h"
 #include "convert/text_output.h"
-#include "core/handlers.h"
+#include "core/text_pieces.h"
 
 namespace zlv {
 namespace {

@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "convert/text_output.h"
-#include "core/portable.h"
+#include "platform/compiler.h"
 #include "zlvsbase11.h"
 
 namespace zlv {
@@ -26,8 +26,12 @@ namespace {
 // Entry q - kMinPower holds 10^q as hi * 2^64 + lo times 2^exp2, with the
 // top bit of hi set. The 128 bits are the leading bits of 10^q, truncated, so
 // an entry never exceeds 10^q and falls short of it by less than 2^-126 of
-// its value. q runs over every scale that a finite double needs at 7 or 15
-// digits (10^(P-1-k) for decimal exponents k from -324 to 308).
+// its value. The fast path asks for 10^(P-1-k), k the value's decimal
+// exponent: q runs over every scale a double needs at 15 digits (k from
+// -324 to 308) and a real at 7 (k from -45 to 38). At 7 digits it would
+// fall short for doubles from 1E+307 on (k of 307 and 308), which
+// formatReal never sees; a scale outside the table sends a value to the
+// exact path.
 //
 // The entries are made at compile time from 1 by repeated multiplication and
 // division by ten in 256-bit arithmetic, truncating at each step; 340 steps

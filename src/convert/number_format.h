@@ -10,34 +10,9 @@
 #include <type_traits>
 
 #include "convert/text_output.h"
-#include "core/conv.h"
+#include "zlvsbase11.h"
 
 namespace zlv {
-
-// ---- Fixed-size values at a context's src and dst --------------------------
-// Values lie in native byte order, possibly unaligned.
-
-template <typename T>
-T loadValue(const void *src) {
-    T value;
-    std::memcpy(&value, src, sizeof value);
-    return value;
-}
-
-// Stores the target's full width; outLen is the width.
-template <typename T>
-int32_t storeValue(ConvContext *ctx, T value) {
-    std::memcpy(ctx->dst, &value, sizeof value);
-    ctx->outLen = sizeof value;
-    return ST_OK;
-}
-
-// Nothing is written; outLen is still the target's width.
-template <typename T>
-int32_t outOfRange(ConvContext *ctx) {
-    ctx->outLen = sizeof(T);
-    return ST_RANGE;
-}
 
 // ---- Text --------------------------------------------------------------------
 

@@ -4,19 +4,22 @@
 // into dates, times and timestamps through their grammars; and hexadecimal
 // text into bytes.
 //
-// Every conversion checks the text against its grammar first and only then
-// computes the value, so every value delivered has passed a grammar. The
-// text is read up to its terminator; only the conversions to wide text and
-// to binary read the source's length, and never beyond it.
+// Every value delivered is one of a text its grammar accepts. The integer
+// and floating conversions read the usual shapes and their value in one
+// pass that takes no text the grammar would refuse, and hand every other
+// text to the grammar first; the date and time conversions scan the text
+// into a record by their grammars. The text is read up to its terminator;
+// only the conversions to wide text and to binary read the source's
+// length, and never beyond it.
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
 
+#include "convert/handlers.h"
 #include "convert/text_reading.h"
-#include "core/handlers.h"
-#include "core/portable.h"
 #include "core/text_pieces.h"
+#include "platform/compiler.h"
 #include "platform/platform.h"
 #include "scan/scan.h"
 
@@ -27,15 +30,6 @@ static_assert(sizeof(DateRecord) == 8 && sizeof(TimeRecord) == 8 && sizeof(Times
               offsetof(TimestampRecord, time) == 8);
 
 const char *sourceText(const ConvContext *ctx) { return static_cast<const char *>(ctx->src); }
-
-// Writes a fixed-size value at the destination (which need not be aligned)
-// and its width as outLen.
-template <typename T>
-int32_t store(ConvContext *ctx, const T &value, int32_t status = ST_OK) {
-    std::memcpy(ctx->dst, &value, sizeof value);
-    ctx->outLen = sizeof value;
-    return status;
-}
 
 // ---- Integers ----------------------------------------------------------------
 
@@ -55,14 +49,14 @@ ZLV_NOINLINE IntegerRead readIntegerByGrammar(const char *text) {
     uint16_t fracDigits = 0;
     r.status = scanNumber(text, nullptr, nullptr, &fracDigits, nullptr);
     if (r.status != ST_OK) return r;
-    if (!readDecimalInteger<IntegerText::kLeadingPart>(text, &r.value)) return {ST_RANGE, 0};
+    if (!readDecimalInteger<IntegerSpan::kLeadingPart>(text, &r.value)) return {ST_RANGE, 0};
     r.status = fracDigits != 0 ? ST_TRUNCATED : ST_OK;
     return r;
 }
 
 inline IntegerRead readInteger(const char *text) {
     int64_t value = 0;
-    if (readDecimalInteger<IntegerText::kWholeText>(text, &value)) return {ST_OK, value};
+    if (readDecimalInteger<IntegerSpan::kWholeText>(text, &value)) return {ST_OK, value};
     return readIntegerByGrammar(text);
 }
 
@@ -72,7 +66,7 @@ int32_t textToIntegerOf(ConvContext *ctx) {
     if (!isSuccess(read.status)) return read.status;
     if (read.value < std::numeric_limits<T>::min() || read.value > std::numeric_limits<T>::max())
         return ST_RANGE;
-    return store(ctx, static_cast<T>(read.value), read.status);
+    return storeValue(ctx, static_cast<T>(read.value), read.status);
 }
 
 // The whole text equals word (lower case), letters compared in either case.
@@ -115,61 +109,51 @@ constexpr int32_t kRealMaxExponent = 38;
 // form. A record the packing refuses (a time whose fraction the packed form
 // cannot hold) is not stored as another value: ST_BAD_DATETIME.
 //
-// The records are stored field by field, as the scanner wrote them, so that
-// no wide read of freshly written narrow fields stalls the store.
+// The records are written field by field, as the scanner wrote them, so
+// that no wide read of freshly written narrow fields stalls the store.
 
 static_assert(offsetof(DateRecord, month) == 4 && offsetof(DateRecord, day) == 6);
 static_assert(offsetof(TimeRecord, minute) == 2 && offsetof(TimeRecord, second) == 4 &&
               offsetof(TimeRecord, fraction) == 6);
 
-void putDate(unsigned char *dst, const DateRecord &date) {
+void writeRecord(unsigned char *dst, const DateRecord &date) {
     std::memcpy(dst, &date.year, 4);
     std::memcpy(dst + 4, &date.month, 2);
     std::memcpy(dst + 6, &date.day, 2);
 }
 
-void putTime(unsigned char *dst, const TimeRecord &time) {
+void writeRecord(unsigned char *dst, const TimeRecord &time) {
     std::memcpy(dst, &time.hour, 2);
     std::memcpy(dst + 2, &time.minute, 2);
     std::memcpy(dst + 4, &time.second, 2);
     std::memcpy(dst + 6, &time.fraction, 2);
 }
 
-unsigned char *destination(ConvContext *ctx) { return static_cast<unsigned char *>(ctx->dst); }
-
-int32_t storeDate(ConvContext *ctx, const DateRecord &date) {
-    if (ctx->dstCap == sizeof date) {
-        putDate(destination(ctx), date);
-        ctx->outLen = sizeof date;
-        return ST_OK;
-    }
-    uint32_t packed = 0;
-    if (base_packDate(&date, &packed) != 0) return ST_BAD_DATETIME;
-    return store(ctx, packed);
+// A timestamp's time is copied whole behind its date's fields: measured,
+// that is faster here than field by field.
+void writeRecord(unsigned char *dst, const TimestampRecord &stamp) {
+    writeRecord(dst, stamp.date);
+    std::memcpy(dst + sizeof stamp.date, &stamp.time, sizeof stamp.time);
 }
 
-int32_t storeTime(ConvContext *ctx, const TimeRecord &time) {
-    if (ctx->dstCap == sizeof time) {
-        putTime(destination(ctx), time);
-        ctx->outLen = sizeof time;
-        return ST_OK;
-    }
-    uint32_t packed = 0;
-    if (base_packTime(&time, &packed) != 0) return ST_BAD_DATETIME;
-    return store(ctx, packed);
+// The packed forms: a PackedDate, a PackedTime, and a timestamp as the
+// PackedDate then the PackedTime. False when the packing refuses a field.
+bool pack(const DateRecord &date, uint32_t &packed) { return base_packDate(&date, &packed) == 0; }
+bool pack(const TimeRecord &time, uint32_t &packed) { return base_packTime(&time, &packed) == 0; }
+bool pack(const TimestampRecord &stamp, uint32_t (&packed)[2]) {
+    return pack(stamp.date, packed[0]) && pack(stamp.time, packed[1]);
 }
 
-int32_t storeTimestamp(ConvContext *ctx, const DateRecord &date, const TimeRecord &time) {
-    if (ctx->dstCap == sizeof(TimestampRecord)) {
-        putDate(destination(ctx), date);
-        putTime(destination(ctx) + sizeof date, time);
-        ctx->outLen = sizeof(TimestampRecord);
+template <typename Record, typename Packed>
+int32_t storeScanned(ConvContext *ctx, const Record &record) {
+    if (ctx->dstCap == sizeof record) {
+        writeRecord(static_cast<unsigned char *>(ctx->dst), record);
+        ctx->outLen = sizeof record;
         return ST_OK;
     }
-    uint32_t packed[2] = {0, 0};  // the date, then the time
-    if (base_packDate(&date, &packed[0]) != 0 || base_packTime(&time, &packed[1]) != 0)
-        return ST_BAD_DATETIME;
-    return store(ctx, packed);
+    Packed packed{};
+    if (!pack(record, packed)) return ST_BAD_DATETIME;
+    return storeValue(ctx, packed);
 }
 
 }  // namespace
@@ -186,12 +170,12 @@ int32_t textToWideText(ConvContext *ctx) { return deliverText<char, char16_t, Ze
 // part is 0 or 1 (fraction digits give ST_TRUNCATED).
 int32_t textToBoolean(ConvContext *ctx) {
     const char *text = sourceText(ctx);
-    if (equalsWord(text, "true")) return store(ctx, uint8_t{1});
-    if (equalsWord(text, "false")) return store(ctx, uint8_t{0});
+    if (equalsWord(text, "true")) return storeValue(ctx, uint8_t{1});
+    if (equalsWord(text, "false")) return storeValue(ctx, uint8_t{0});
     IntegerRead read = readInteger(text);
     if (!isSuccess(read.status)) return read.status;
     if (read.value != 0 && read.value != 1) return ST_RANGE;
-    return store(ctx, static_cast<uint8_t>(read.value), read.status);
+    return storeValue(ctx, static_cast<uint8_t>(read.value), read.status);
 }
 
 // Codes 7, 9, 11 and 13: the integer part in the target's range, else
@@ -210,7 +194,7 @@ int32_t textToReal(ConvContext *ctx) {
     if (f.exponent < kRealMinExponent || f.exponent > kRealMaxExponent) return ST_RANGE;
     float value = static_cast<float>(f.value);
     if (std::isinf(value)) return ST_RANGE;
-    return store(ctx, value, f.digits > kRealDigits ? ST_TRUNCATED : ST_OK);
+    return storeValue(ctx, value, f.digits > kRealDigits ? ST_TRUNCATED : ST_OK);
 }
 
 // Code 16. A value beyond the double range (it reads as an infinity) is
@@ -219,7 +203,7 @@ int32_t textToDouble(ConvContext *ctx) {
     FloatingText f = readFloating(sourceText(ctx));
     if (f.status != ST_OK) return f.status;
     if (std::isinf(f.value)) return ST_RANGE;
-    return store(ctx, f.value, f.digits > kDoubleDigits ? ST_TRUNCATED : ST_OK);
+    return storeValue(ctx, f.value, f.digits > kDoubleDigits ? ST_TRUNCATED : ST_OK);
 }
 
 // Codes 18 to 20. What follows the part the scanner reads is not examined.
@@ -229,20 +213,19 @@ int32_t textToDouble(ConvContext *ctx) {
 int32_t textToDate(ConvContext *ctx) {
     DateRecord date;
     int32_t status = scanDate(sourceText(ctx), &date, nullptr);
-    return status == ST_OK ? storeDate(ctx, date) : status;
+    return status == ST_OK ? storeScanned<DateRecord, uint32_t>(ctx, date) : status;
 }
 
 int32_t textToTime(ConvContext *ctx) {
     TimeRecord time;
     int32_t status = scanTime(sourceText(ctx), &time);
-    return status == ST_OK ? storeTime(ctx, time) : status;
+    return status == ST_OK ? storeScanned<TimeRecord, uint32_t>(ctx, time) : status;
 }
 
 int32_t textToTimestamp(ConvContext *ctx) {
-    DateRecord date;
-    TimeRecord time;
-    int32_t status = scanTimestamp(sourceText(ctx), &date, &time);
-    return status == ST_OK ? storeTimestamp(ctx, date, time) : status;
+    TimestampRecord stamp;
+    int32_t status = scanTimestamp(sourceText(ctx), &stamp.date, &stamp.time);
+    return status == ST_OK ? storeScanned<TimestampRecord, uint32_t[2]>(ctx, stamp) : status;
 }
 
 // Code 21: the text has srcLen - 1 characters before its terminator.

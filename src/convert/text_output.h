@@ -11,7 +11,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/portable.h"
+#include "platform/compiler.h"
 
 namespace zlv {
 

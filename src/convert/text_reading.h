@@ -97,7 +97,7 @@ int32_t decodeHexText(ConvContext *ctx, const Unit *text, uint32_t chars) {
 
 // ---- Numbers --------------------------------------------------------------
 
-// What an integer read takes of its text: one sign, then decimal digits.
+// How much of its text an integer read spans: one sign, then decimal digits.
 //   kWholeText    no blanks before the sign, at least one digit, and the
 //                 end of the text right after the digits: the common shape,
 //                 read in one pass before the number grammar is asked (which
@@ -109,12 +109,12 @@ int32_t decodeHexText(ConvContext *ctx, const Unit *text, uint32_t chars) {
 //                 character (a decimal point and an exponent are not part
 //                 of the value; no digit reads as 0).
 // Either way false when the value lies outside the signed 64-bit range.
-enum class IntegerText { kWholeText, kLeadingPart };
+enum class IntegerSpan { kWholeText, kLeadingPart };
 
-template <IntegerText take>
+template <IntegerSpan take>
 inline bool readDecimalInteger(const char *text, int64_t *value) {
     const auto *p = reinterpret_cast<const unsigned char *>(text);
-    if constexpr (take == IntegerText::kLeadingPart)
+    if constexpr (take == IntegerSpan::kLeadingPart)
         while (*p == ' ' || *p == '\t' || *p == '\n') ++p;
     bool negative = *p == '-';
     if (negative || *p == '+') ++p;
@@ -126,7 +126,7 @@ inline bool readDecimalInteger(const char *text, int64_t *value) {
     // below; 19 digits stay below 2^64.
     for (unsigned digit; (digit = static_cast<unsigned>(*p) - '0') < 10; ++p)
         magnitude = magnitude * 10 + digit;
-    if (take == IntegerText::kWholeText && (*p != 0 || p == digits)) return false;
+    if (take == IntegerSpan::kWholeText && (*p != 0 || p == digits)) return false;
     uint64_t limit = static_cast<uint64_t>(INT64_MAX) + (negative ? 1 : 0);
     if (p - significant > 19 || magnitude > limit) return false;
     *value = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);

@@ -6,8 +6,8 @@
 // no part. Wide text to narrow text and to binary is read piece by piece
 // straight from the wide source, so that only the piece delivered is
 // converted.
+#include "convert/handlers.h"
 #include "convert/text_reading.h"
-#include "core/handlers.h"
 #include "core/text_pieces.h"
 #include "platform/platform.h"
 
@@ -16,42 +16,12 @@ namespace {
 
 const char16_t *sourceText(const ConvContext *ctx) { return static_cast<const char16_t *>(ctx->src); }
 
-// Texts of up to this many characters are narrowed on the stack; longer ones
-// into a block of their own.
-constexpr size_t kShortText = 79;
-
-// Runs handler with ctx->src at the narrow text, and gives ctx->src back
-// afterwards, so that the context never points at a text that is gone.
-int32_t runOnNarrow(ConvContext *ctx, ConvHandler handler, const char *narrow) {
-    const void *wide = ctx->src;
-    ctx->src = narrow;
-    int32_t status = handler(ctx);
-    ctx->src = wide;
-    return status;
-}
-
 // Runs a narrow-text handler on the narrow form of the whole wide text,
-// found by its terminator. ST_NO_MEMORY (nothing written) when a long text
-// finds no block.
+// found by its terminator (readAsNarrow, platform.h). ST_NO_MEMORY (nothing
+// written) when a long text finds no block.
 int32_t narrowThen(ConvContext *ctx, ConvHandler handler) {
-    const char16_t *wide = sourceText(ctx);
-    char local[kShortText + 1];
-    size_t length = 0;
-    for (; length <= kShortText && wide[length] != 0; ++length) local[length] = narrowUnit(wide[length]);
-    if (length <= kShortText) {
-        local[length] = 0;
-        return runOnNarrow(ctx, handler, local);
-    }
-    length += wideLength(wide + length);
-    if (length >= UINT32_MAX) return ST_NO_MEMORY;
-    auto *copy = static_cast<char *>(
-        plat_alloc(static_cast<uint32_t>(length + 1), ctx->memCtx, 2, 0, kAllocSite, kSiteWideSourceText));
-    if (!copy) return ST_NO_MEMORY;
-    narrowUnits(copy, wide, length);
-    copy[length] = 0;
-    int32_t status = runOnNarrow(ctx, handler, copy);
-    plat_free(copy, ctx->memCtx);
-    return status;
+    return readAsNarrow(sourceText(ctx), ctx->memCtx, kSiteWideSourceText, int32_t{ST_NO_MEMORY},
+                        [ctx, handler](const char *narrow) { return runOnText(ctx, handler, narrow); });
 }
 
 }  // namespace

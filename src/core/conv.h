@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The conversion context, the handler type and the helpers every conversion
-// family shares. Internal to the library.
+// The conversion core: the conversion classes, the context every handler
+// works on, the handler type and the helpers every conversion family
+// shares. With tables.h (the type codes and the matrix), copies.h (the
+// same-kind copies, codes 1 to 4) and text_pieces.h (text delivered piece
+// by piece, and into a wide destination) it is what the conversion
+// families (convert/) and the front ends (api/) build on. It reaches down
+// to platform/ only and calls nothing above it.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "zlvsbase11.h"
 
@@ -50,21 +56,57 @@ struct ConvContext {
 
 using ConvHandler = int32_t (*)(ConvContext *ctx);
 
-// The one way into a wide destination: ctx->src is zero-terminated narrow
-// text, written at ctx->dst as wide text within ctx->dstCap bytes.
-// Sets outLen to the whole wide text's bytes with its terminator. Allocates
-// nothing; returns ST_OK, or ST_RIGHT_TRUNC when the text was cut to fit.
-int32_t storeWideText(ConvContext *ctx);
-
-// storeWideText on a handler's own narrow text (a scratch text it formatted
-// on its stack or in a block); ctx->src is given back afterwards, so that
-// the context never points at the scratch text once it is gone.
-inline int32_t storeWideFrom(ConvContext *ctx, const char *text) {
+// Runs handler on the context with ctx->src at text (a text the caller made
+// of the source: a narrow copy, a formatted scratch text) and gives
+// ctx->src back afterwards, so that the context never points at a text
+// that is gone.
+inline int32_t runOnText(ConvContext *ctx, ConvHandler handler, const void *text) {
     const void *src = ctx->src;
     ctx->src = text;
-    int32_t status = storeWideText(ctx);
+    int32_t status = handler(ctx);
     ctx->src = src;
     return status;
+}
+
+// ---- Fixed-size values at a context's src and dst --------------------------
+// Values lie in native byte order, possibly unaligned.
+
+template <typename T>
+T loadValue(const void *src) {
+    T value;
+    std::memcpy(&value, src, sizeof value);
+    return value;
+}
+
+// Stores the target's full width (a value, a record or an array of them)
+// and sets outLen to it; returns status.
+template <typename T>
+int32_t storeValue(ConvContext *ctx, const T &value, int32_t status = ST_OK) {
+    std::memcpy(ctx->dst, &value, sizeof value);
+    ctx->outLen = sizeof value;
+    return status;
+}
+
+// Nothing is written; outLen is still the target's width.
+template <typename T>
+int32_t outOfRange(ConvContext *ctx) {
+    ctx->outLen = sizeof(T);
+    return ST_RANGE;
+}
+
+// ---- The piecewise offset -----------------------------------------------------
+// The offset handed back is a signed 32-bit count of the source's bytes, so
+// a piecewise read reaches at most INT32_MAX bytes into a value. A piece
+// that would take it further is shortened to end there, and a call that
+// can then deliver nothing while the value goes on reports ST_RANGE, rather
+// than an offset that wraps back to the start.
+
+// How many more units of kUnitBytes bytes a read that stands offset units
+// into its source may deliver; 0 once it stands at the limit, which no
+// offset a read hands back passes.
+template <uint32_t kUnitBytes = 1>
+constexpr uint32_t offsetRoom(uint32_t offset) {
+    return static_cast<uint32_t>(INT32_MAX) / kUnitBytes - offset;
 }
 
 // Status helper.

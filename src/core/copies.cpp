@@ -9,19 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/handlers.h"
+#include "core/copies.h"
 #include "core/text_pieces.h"
 
 namespace zlv {
-namespace {
-
-// The offset handed back is a signed 32-bit number, so a piecewise read
-// reaches at most INT32_MAX bytes into a value: a piece is shortened so that
-// the offset stays within that, and a call that can then deliver nothing
-// more reports ST_RANGE.
-constexpr uint32_t kMaxOffset = INT32_MAX;
-
-}  // namespace
 
 // Narrow text, code 1, and wide text, code 2, by the copy rule (see
 // text_pieces.h: a zero inside the declared length fills the rest of its
@@ -53,9 +44,10 @@ int32_t copyBinary(ConvContext *ctx) {
         status = ST_TRUNCATED;
     }
     if (offset > 0 && piece == 0) return ST_NO_DATA;
-    if (piece > kMaxOffset - offset) {
-        piece = kMaxOffset - offset;
-        if (piece == 0) return ST_RANGE;
+    // A piece ends where the offset can count no further (offsetRoom).
+    if (const uint32_t most = offsetRoom(offset); piece > most) {
+        if (most == 0) return ST_RANGE;
+        piece = most;
         status = ST_TRUNCATED;
     }
     if (piece > 0) std::memcpy(ctx->dst, static_cast<const unsigned char *>(ctx->src) + offset, piece);

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Text delivered piece by piece: the one routine behind the text copies
-// (codes 1 and 2) and text read as text of the other width (codes 5 and
-// 22). Each code picks the unit of its source and of its destination and
-// what a zero unit inside the declared length means; the arithmetic of the
-// pieces, the offset and the ends of a read is written once, here.
+// Text delivery: text piece by piece, the one routine behind the text
+// copies (codes 1 and 2) and text read as text of the other width (codes 5
+// and 22); and storeWideText, the one way into a wide destination for the
+// conversions that write text (numbers, dates and times, binary as
+// hexadecimal digits).
 //
+// Each piecewise code picks the unit of its source and of its destination
+// and what a zero unit inside the declared length means; the arithmetic of
+// the pieces, the offset and the ends of a read is written once, here.
 // A read keeps one number between calls, the offset: how far into the
 // source the next piece begins. In the caller's terms it counts bytes of
 // the source (two for a wide unit); here it counts units.
@@ -42,15 +45,24 @@ struct TextPiece {
     uint32_t remaining;  // units that remained when the call began, the terminator included
 };
 
-namespace pieces {
+// ---- Into a wide destination ---------------------------------------------------
 
-// A unit of either width, read from bytes (which need not be aligned).
-template <typename Unit>
-inline Unit unitAt(const unsigned char *text, uint32_t index) {
-    Unit unit;
-    std::memcpy(&unit, text + sizeof(Unit) * index, sizeof unit);
-    return unit;
+// ctx->src is zero-terminated narrow text, written at ctx->dst as wide text
+// within ctx->dstCap bytes. Sets outLen to the whole wide text's bytes with
+// its terminator. Allocates nothing; returns ST_OK, or ST_RIGHT_TRUNC when
+// the text was cut to fit (its first room - 1 units and a zero unit, room
+// being dstCap / 2; nothing when room is 0).
+int32_t storeWideText(ConvContext *ctx);
+
+// storeWideText on a handler's own narrow text (a scratch text it formatted
+// on its stack or in a block), ctx->src given back afterwards.
+inline int32_t storeWideFrom(ConvContext *ctx, const char *text) {
+    return runOnText(ctx, storeWideText, text);
 }
+
+// ---- Piece by piece ---------------------------------------------------------------
+
+namespace pieces {
 
 // The index of the first zero unit among the first count, or count.
 template <typename Unit>
@@ -59,8 +71,10 @@ inline uint32_t zeroWithin(const unsigned char *text, uint32_t count) {
         const void *zero = std::memchr(text, 0, count);
         return zero ? static_cast<uint32_t>(static_cast<const unsigned char *>(zero) - text) : count;
     } else {
-        // Unit by unit: a read under kEndsText looks at nothing behind the
-        // zero, which the vector search (reading whole blocks) would.
+        // Unit by unit, for the short looks: a piece of one unit or a length
+        // query across widths, and the hexadecimal decoding's measure of its
+        // text. Longer pieces across widths find their end while they
+        // convert (convertToZero).
         const unsigned char *p = text, *end = text + sizeof(Unit) * static_cast<size_t>(count);
         while (p != end && unitAt<Unit>(p, 0) != 0) p += sizeof(Unit);
         return static_cast<uint32_t>(static_cast<size_t>(p - text) / sizeof(Unit));
@@ -119,7 +133,8 @@ inline uint32_t copyToZero(unsigned char *dst, const unsigned char *src, uint32_
 // The next piece of a text of length units (its terminator included) at
 // text, offset units of which earlier calls delivered, into room units at
 // dst. The offset handed back must stay a signed 32-bit count of source
-// bytes, so a read reaches at most INT32_MAX / sizeof(SrcUnit) units.
+// bytes (offsetRoom, conv.h), so a read reaches at most
+// INT32_MAX / sizeof(SrcUnit) units.
 //
 //   - length 0 is the empty text; an offset at or past length finds nothing
 //     left (ST_NO_DATA);
@@ -142,8 +157,7 @@ inline uint32_t copyToZero(unsigned char *dst, const unsigned char *src, uint32_
 template <typename SrcUnit, typename DstUnit, ZeroInside rule>
 TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t offset, unsigned char *dst,
                         uint32_t room) {
-    using pieces::unitAt;
-    constexpr uint32_t kMaxOffset = INT32_MAX / sizeof(SrcUnit);
+    constexpr uint32_t kSrcBytes = sizeof(SrcUnit);
     static constexpr SrcUnit kEmpty[1] = {0};
     if (length == 0) {
         text = reinterpret_cast<const unsigned char *>(kEmpty);
@@ -165,7 +179,7 @@ TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t off
             // piece below takes (room - 1, or what keeps the offset in
             // range), which is then exactly what is written.
             if (room >= 2) {
-                uint32_t limit = offset < kMaxOffset ? kMaxOffset - offset : 0;
+                uint32_t limit = offsetRoom<kSrcBytes>(offset);
                 if (limit > room - 1) limit = room - 1;
                 zero = pieces::convertToZero<SrcUnit, DstUnit>(dst, text + sizeof(SrcUnit) * offset, ahead,
                                                                limit);
@@ -186,9 +200,10 @@ TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t off
     }
     uint32_t piece = room == 1 ? 1 : (remaining >= room ? room - 1 : remaining - 1);
     if (offset > 0 && piece == 0) return {ST_NO_DATA, 0, 0};
-    bool shortened = piece > kMaxOffset - offset;
+    const uint32_t most = offsetRoom<kSrcBytes>(offset);
+    bool shortened = piece > most;
     if (shortened) {
-        piece = kMaxOffset - offset;
+        piece = most;
         if (piece == 0) return {ST_RANGE, 0, 0};
     }
 

@@ -1768,7 +1768,3 @@ int32_t nativeRewritePlain(const char *text, char *buffer, uint64_t bufferSize, 
 #endif
 
 }  // namespace zlv
-
-extern "C" int32_t sb_zdbcNative(const char *text, char *buffer, uint64_t bufferSize, uint64_t *lengthOut) {
-    return zlv::nativeRewrite(text, buffer, bufferSize, lengthOut);
-}

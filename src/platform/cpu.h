@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The vector instruction sets this machine runs, found once at run time, and
-// the attributes that compile one function for one of them.
+// the one place that turns a level into the code compiled for it.
 //
 // The library is built for its architecture's baseline (on x86-64 that
 // includes SSE2), so it loads on every machine of the architecture. A
-// function marked ZLV_TARGET_AVX2 or ZLV_TARGET_AVX512 may use those
-// instructions and is called only when cpuLevel() says the machine runs
-// them. The marks exist where ZLV_X86_VECTORS is 1 (x86 with a GNU-style
-// compiler); elsewhere cpuLevel() is CpuLevel::Scalar and only plain code is
-// built.
+// function marked ZLV_TARGET_AVX2 or ZLV_TARGET_AVX512 (compiler.h) may use
+// those instructions and is called only when cpuLevel() says the machine
+// runs them. The marks exist where ZLV_X86_VECTORS is 1 (x86 with a
+// GNU-style compiler); elsewhere cpuLevel() is CpuLevel::Scalar and only
+// plain code is built.
 //
 // Code for several levels shares one body like this: the body is a template
 // over a struct of per-level operations, marked ZLV_ALWAYS_INLINE and
@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "platform/compiler.h"
 
 namespace zlv {
 
@@ -66,18 +68,3 @@ struct LevelEntries {
 };
 
 }  // namespace zlv
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define ZLV_X86_VECTORS 1
-#define ZLV_TARGET_SSE2 __attribute__((target("sse2")))
-#define ZLV_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2")))
-#define ZLV_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,bmi2")))
-#else
-#define ZLV_X86_VECTORS 0
-#endif
-
-#if defined(__GNUC__)
-#define ZLV_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define ZLV_ALWAYS_INLINE inline
-#endif

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
-// What the library takes from the engine's base and portability libraries:
-// the packing of dates and times, the heap, narrow and wide text, and the
-// clock. The stand-ins live in this folder; the heap and the clock
-// (heap_clock.cpp) are a seam that the tests replace at link time.
+// The ground floor: what the library takes from the engine's base and
+// portability libraries (the packing of dates and times, the heap, narrow
+// and wide text, the clock), and beside this header what it takes from the
+// compiler (compiler.h) and the CPU (cpu.h, and the bulk text operations of
+// text_units.h). Every other folder may call it; it calls nothing above.
+// The stand-ins of the engine's libraries live in this folder; the heap and
+// the clock (heap_clock.cpp) are a seam that the tests replace at link
+// time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -23,8 +28,8 @@ void plat_free(void *block, void *memCtx);
 // numbers, which the engine's heap bookkeeping knows them by.
 inline constexpr const char *kAllocSite = "vazev";
 enum AllocSite : int32_t {
-    kSiteNarrowCopy = 812,       // plat_wideToNarrowDup's copy (services.cpp)
-    kSiteWideSourceText = 1685,  // a wide text of 80 characters or more, narrowed (wide_text.cpp)
+    kSiteNarrowCopy = 812,       // a long wide text read as a double, narrowed (sb_wcsToDouble)
+    kSiteWideSourceText = 1685,  // a long wide text read by a narrow-text handler, narrowed (wide_text.cpp)
     kSiteRealText = 3752,        // a real's text before it is widened (floating.cpp)
     kSiteDoubleText = 4093,      // a double's text before it is widened (floating.cpp)
     kSiteHexText = 4884,         // a piece of hexadecimal text before it is widened (binary.cpp)
@@ -47,12 +52,42 @@ inline char16_t widenByte(char byte) { return static_cast<char16_t>(static_cast<
 void narrowUnits(char *dst, const char16_t *src, size_t count);
 void widenBytes(char16_t *dst, const char *src, size_t count);
 
-// A zero-terminated narrow copy in a new block (release with plat_free and
-// a memCtx of 0), or null when no block can be had. flag is always 1.
-char *plat_wideToNarrowDup(const char16_t *text, int32_t flag);
-
 // Units before the terminating zero unit.
 size_t wideLength(const char16_t *text);
+
+// A wide text is read as its narrow form, made here: on the stack when it
+// has at most kShortWideText characters, else in a block of the heap. 79
+// characters (80 bytes with the terminator) hold the text of any number,
+// date, time or timestamp a caller means (the longest the library writes
+// is 31), so only texts padded far beyond that take a block, and the frame
+// of every wide-text reader stays small.
+inline constexpr size_t kShortWideText = 79;
+
+// Runs read(const char *) on the zero-terminated narrow form of the
+// zero-terminated wide text and returns what it returns. A long text's
+// block comes from plat_alloc with memCtx, mode 2 and the allocation site
+// given, and goes back to plat_free with the same memCtx before this
+// returns; when there is none, noBlock is returned and read is not run.
+template <typename Result, typename Read>
+Result readAsNarrow(const char16_t *wide, void *memCtx, AllocSite site, Result noBlock, Read read) {
+    char local[kShortWideText + 1];
+    size_t length = 0;
+    for (; length <= kShortWideText && wide[length] != 0; ++length) local[length] = narrowUnit(wide[length]);
+    if (length <= kShortWideText) {
+        local[length] = 0;
+        return read(static_cast<const char *>(local));
+    }
+    length += wideLength(wide + length);
+    if (length >= UINT32_MAX) return noBlock;
+    auto *copy =
+        static_cast<char *>(plat_alloc(static_cast<uint32_t>(length + 1), memCtx, 2, 0, kAllocSite, site));
+    if (!copy) return noBlock;
+    narrowUnits(copy, wide, length);
+    copy[length] = 0;
+    Result result = read(static_cast<const char *>(copy));
+    plat_free(copy, memCtx);
+    return result;
+}
 
 // ---- Clock ----------------------------------------------------------------
 // Seconds since 1970-01-01 00:00:00 UTC, 64 bits on every target.

@@ -26,17 +26,6 @@ size_t wideLength(const char16_t *text) {
     return n;
 }
 
-char *plat_wideToNarrowDup(const char16_t *text, int32_t) {
-    size_t units = wideLength(text);
-    if (units >= UINT32_MAX) return nullptr;
-    auto *copy = static_cast<char *>(
-        plat_alloc(static_cast<uint32_t>(units + 1), nullptr, 2, 0, kAllocSite, kSiteNarrowCopy));
-    if (!copy) return nullptr;
-    narrowUnits(copy, text, units);
-    copy[units] = 0;
-    return copy;
-}
-
 // ---- Clock ----------------------------------------------------------------
 
 // A 32-bit time_t would wrap a calendar time past 2038 into a valid date;

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/portable.h"
+#include "platform/compiler.h"
 #include "platform/platform.h"
 
 #if ZLV_X86_VECTORS
@@ -33,17 +33,11 @@ namespace {
 
 // ---- The plain loops ------------------------------------------------------------
 
-uint16_t unitAt(const unsigned char *at) {
-    uint16_t unit;
-    std::memcpy(&unit, at, sizeof unit);
-    return unit;
-}
-
 void putUnit(unsigned char *at, uint16_t unit) { std::memcpy(at, &unit, sizeof unit); }
 
 size_t copyToZeroPlain(unsigned char *dst, const unsigned char *src, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        uint16_t unit = unitAt(src + 2 * i);
+        uint16_t unit = unitAt<uint16_t>(src, i);
         if (unit == 0) return i;
         putUnit(dst + 2 * i, unit);
     }
@@ -51,7 +45,7 @@ size_t copyToZeroPlain(unsigned char *dst, const unsigned char *src, size_t coun
 }
 
 void narrowPlain(char *dst, const unsigned char *src, size_t count) {
-    for (size_t i = 0; i < count; ++i) dst[i] = narrowUnit(unitAt(src + 2 * i));
+    for (size_t i = 0; i < count; ++i) dst[i] = narrowUnit(unitAt<uint16_t>(src, i));
 }
 
 void widenPlain(unsigned char *dst, const char *src, size_t count) {
@@ -61,7 +55,7 @@ void widenPlain(unsigned char *dst, const char *src, size_t count) {
 // The first zero unit among count, unit by unit.
 size_t zeroUnitPlain(const unsigned char *src, size_t count) {
     size_t i = 0;
-    while (i < count && unitAt(src + 2 * i) != 0) ++i;
+    while (i < count && unitAt<uint16_t>(src, i) != 0) ++i;
     return i;
 }
 

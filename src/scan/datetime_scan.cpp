@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Date, time and timestamp literals: the two grammars and their scanners,
-// and sb_checkDate and sb_checkTime, which make the same range checks as a
-// scan does after it (dateInRange and timeInRange, platform.h).
+// Date, time and timestamp literals: the two grammars and their scanners.
+// A scan ends with the range checks of dateInRange and timeInRange
+// (platform.h), which sb_checkDate and sb_checkTime make too.
 #include "platform/platform.h"
 #include "scan/scan_loop.h"
 
@@ -459,11 +459,3 @@ int32_t scanTimestamp(const char *text, DateRecord *date, TimeRecord *time) {
 }
 
 }  // namespace zlv
-
-extern "C" int32_t sb_checkDate(const DateRecord *date) {
-    return zlv::dateInRange(*date) ? ST_OK : ST_BAD_DATETIME;
-}
-
-extern "C" int32_t sb_checkTime(const TimeRecord *time) {
-    return zlv::timeInRange(*time) ? ST_OK : ST_BAD_DATETIME;
-}

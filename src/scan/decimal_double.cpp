@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/portable.h"
+#include "platform/compiler.h"
 #include "scan/number_text.h"
 
 namespace zlv {

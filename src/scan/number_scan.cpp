@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Plain decimal number text: the number grammar, its scanner, and a fast
 // path for the shapes numbers usually take.
-#include "core/portable.h"
+#include "platform/compiler.h"
 #include "scan/number_text.h"
 #include "scan/scan_loop.h"
 

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The text scanners: state tables walked by one loop. The date, time and
-// number grammars share the ScanRow layout and the loop; the escape-clause
-// rewriter keeps its own table in the same layout.
+// The text scanners: state tables walked by one loop, each with a
+// hand-written path for the usual shapes. The date, time and number
+// grammars share the ScanRow layout and the loop (scan_loop.h); the
+// escape-clause rewriter (native/) keeps its own table in the same layout.
+// Here too: floating-point text read as a double (text_to_double.cpp,
+// number_text.h). The scanners fill plain records and report a status;
+// the conversion families (convert/) and the exports (api/) call them, and
+// they reach down to platform/ only.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +68,17 @@ int32_t scanTimeByTable(const char *text, TimeRecord *time);
 int32_t scanNumber(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
                    int16_t *exponent);
 
-// scanNumber and, on ST_OK, the value sb_ascToDouble gives for the same
+// What sb_ascToDouble and sb_wcsToDouble answer (text_to_double.cpp): the
+// whole texts "nan", "+inf", "inf" and "-inf", in any case, give the
+// not-a-number with every fraction bit set and the infinities; any other
+// text the bits glibc's atof gives for it in the C locale, "." the decimal
+// point whatever the process locale, on every target. The wide text is
+// narrowed by readAsNarrow (platform.h); a long one that finds no block
+// reads as "nan" does.
+double readDouble(const char *text);
+double readWideDouble(const char16_t *text);
+
+// scanNumber and, on ST_OK, the value readDouble gives for the same
 // text (when value is not null), in one pass for the usual shapes: what the
 // text conversions to floating point want. Nothing is stored unless the
 // status is ST_OK.

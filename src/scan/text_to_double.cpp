@@ -18,6 +18,7 @@
 
 #include "platform/platform.h"
 #include "scan/number_text.h"
+#include "scan/scan.h"
 #include "zlvsbase11.h"
 
 namespace {
@@ -66,10 +67,6 @@ constexpr uint64_t kInfinityBits = 0x7FF0000000000000;
 
 // Texts up to this length go through the one-pass exact reading first.
 constexpr size_t kShortText = 16;
-
-// A wide text of up to this many units (terminator included) is narrowed on
-// the stack; a longer one is copied to the heap.
-constexpr size_t kStackUnits = 128;
 
 // The payload of "nan(chars)" as glibc reads it: chars (letters, digits and
 // '_') that are one whole unsigned number in C's notation (0x hexadecimal,
@@ -264,7 +261,7 @@ double inexactShapeValue(const char *text, const NumberShape &shape) {
 
 }  // namespace zlv
 
-extern "C" double sb_ascToDouble(const char *text) {
+double zlv::readDouble(const char *text) {
     size_t length = std::strlen(text);
     if (length == 3 || length == 4) {
         if (isWord(text, "nan")) return fromBits(kNotANumberBits);
@@ -281,16 +278,7 @@ extern "C" double sb_ascToDouble(const char *text) {
     return zlv::atofC(text, text + length);
 }
 
-extern "C" double sb_wcsToDouble(const char16_t *text) {
-    char narrow[kStackUnits];
-    for (size_t i = 0; i < kStackUnits; ++i) {
-        narrow[i] = zlv::narrowUnit(text[i]);
-        if (text[i] == 0) return sb_ascToDouble(narrow);
-    }
-    char *copy = zlv::plat_wideToNarrowDup(text, 1);
+double zlv::readWideDouble(const char16_t *text) {
     // No copy, no number: the same not-a-number as the word "nan".
-    if (!copy) return fromBits(kNotANumberBits);
-    double value = sb_ascToDouble(copy);
-    zlv::plat_free(copy, nullptr);
-    return value;
+    return zlv::readAsNarrow(text, nullptr, zlv::kSiteNarrowCopy, fromBits(kNotANumberBits), zlv::readDouble);
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/tables.h"
+#include "api/routes.h"
 
 namespace testutil {
 

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
-// Every conversion handler the table names. Each family's file defines its
-// own; the table in handlers.cpp ties them to their conversion codes.
+// The conversion families: one file for each kind of source value (narrow
+// text, wide text, the boolean and the integers, floating point, dates and
+// times, binary), each with the handlers of its row of the conversion
+// matrix, declared here, and the formatters the handlers write text with
+// (number_format.h, datetime_format.h). The handler table (api/routes.cpp)
+// ties each handler to its conversion code, and the front ends (api/) are
+// their only callers besides the wide-text handlers, which run the
+// narrow-text ones. The families build on the conversion core (core/), the
+// scanners (scan/) and the platform (platform/), and call nothing above.
 #pragma once
+
+#include <cstdint>
 
 #include "core/conv.h"
 
 namespace zlv {
-
-// Codes that stand only in matrix cells no type code reaches.
-int32_t noConversion(ConvContext *ctx);
-
-// Same-kind copies (core/copies.cpp): codes 1 to 4.
-int32_t copyNarrowText(ConvContext *ctx);
-int32_t copyWideText(ConvContext *ctx);
-int32_t copyBinary(ConvContext *ctx);
-int32_t copyFixed(ConvContext *ctx);
 
 // From narrow text (convert/text.cpp): codes 5 to 21.
 int32_t textToWideText(ConvContext *ctx);
@@ -123,8 +123,5 @@ int32_t timestampToTimestamp(ConvContext *ctx);
 // From binary (convert/binary.cpp): codes 183 and 184.
 int32_t binaryToText(ConvContext *ctx);
 int32_t binaryToWideText(ConvContext *ctx);
-
-// The table itself: entry code - 1 for codes 1 to 184.
-extern const ConvHandler convHandlers[184];
 
 }  // namespace zlv

@@ -1,9 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The one home of compiler specifics. Everything else in the library is
-// standard C++20; what a compiler offers beyond that (a 128-bit integer
-// type, the multiply-high instruction, inlining hints) is reached through
-// the names below, each with a plain fallback, so that the code builds the
-// same on 32- and 64-bit targets, with GCC, Clang and MSVC alike.
+// What the library takes from its compiler beyond standard C++20, each
+// under a name of its own with a plain fallback, so that the code builds
+// the same on 32- and 64-bit targets, with GCC, Clang and MSVC alike:
+//
+//   ZLV_ALWAYS_INLINE, ZLV_NOINLINE   inlining, where the hot paths need a shape
+//   ZLV_INTERNAL                      data another of the library's files defines
+//   ZLV_NO_SANITIZE_READS             reads the sanitizers must not check
+//   ZLV_X86_VECTORS, ZLV_TARGET_*     functions compiled for one vector level
+//   multiplyFull64                    the 64 x 64 -> 128-bit product
+//
+// Every attribute and extension of the compiler the library uses is defined
+// here and nowhere else. The intrinsics of the vector levels are the CPU's
+// and are written where they are used (the text units, the rewriter), as is
+// the asking of the CPU what it runs (cpu.cpp) and the choice between the C
+// libraries' local-time calls (services.cpp).
 #pragma once
 
 #include <cstdint>
@@ -36,17 +46,31 @@
 #endif
 
 // A function whose memory reads the address and thread sanitizers must not
-// check: one that loads whole aligned vectors which may hold bytes beyond
-// the caller's text (see zeroUnit in platform/text_units.cpp, the only one).
-// Such a load cannot fault, since an aligned vector never crosses a page,
-// and nothing it finds beyond the text decides anything; but the
-// sanitizers, which check each load's every byte, would report it.
+// check: the searches for a text's zero in platform/text_units.cpp (zeroIn
+// and the vector loads it is built from), which load whole aligned vectors
+// that may hold bytes beyond the caller's text. Such a load cannot fault,
+// since an aligned vector never crosses a page, and nothing it finds beyond
+// the text decides anything; but the sanitizers, which check each load's
+// every byte, would report it.
 #if defined(__clang__)
 #define ZLV_NO_SANITIZE_READS __attribute__((no_sanitize("address", "thread")))
 #elif defined(__GNUC__)
 #define ZLV_NO_SANITIZE_READS __attribute__((no_sanitize_address, no_sanitize_thread))
 #else
 #define ZLV_NO_SANITIZE_READS
+#endif
+
+// Functions compiled for one vector level of x86 (platform/cpu.h says how
+// they are chosen): ZLV_X86_VECTORS is 1 where the compiler marks them (x86
+// with a GNU-style compiler) and 0 elsewhere, where no mark is defined and
+// only plain code is built.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ZLV_X86_VECTORS 1
+#define ZLV_TARGET_SSE2 __attribute__((target("sse2")))
+#define ZLV_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2")))
+#define ZLV_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,bmi2")))
+#else
+#define ZLV_X86_VECTORS 0
 #endif
 
 namespace zlv {

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The handler table: conversion code N runs entry N - 1. The matrix in
-// tables.h chooses the code; codes that only unreachable matrix cells would
-// hold run noConversion.
-#include "core/handlers.h"
+// The handler table, the one place that names every conversion handler:
+// conversion code N runs entry N - 1. The matrix (core/tables.h) chooses
+// the code; codes that only unreachable matrix cells would hold run
+// noConversion. From it and the core's tables, the route of every pair of
+// type codes and the path index (routes.h), checked against both here.
+#include "api/routes.h"
 
-#include "core/tables.h"
+#include "convert/handlers.h"
+#include "core/copies.h"
 
 namespace zlv {
+namespace {
 
+// Codes that stand only in matrix cells no type code reaches.
 int32_t noConversion(ConvContext *) { return ST_NO_CONV; }
+
+}  // namespace
 
 // clang-format off
 constexpr ConvHandler convHandlers[184] = {
@@ -227,6 +234,15 @@ constexpr RouteTable buildRoutes() {
 
 constexpr RouteTable routeTable = buildRoutes();
 
+constexpr PathIndex pathIndex = [] {
+    PathIndex index{};
+    for (uint32_t source = 0; source < kRouteCodes; ++source)
+        for (uint32_t target = 0; target < kRouteCodes; ++target)
+            index.of[source * kRouteCodes + target] =
+                pathOf(static_cast<int32_t>(source), static_cast<int32_t>(target));
+    return index;
+}();
+
 // Every pair leads where the matrix and the handler table say: the matrix
 // cell of the two types' classes, that code's handler, where each type
 // keeps its value, the source's fixed length; and a pair that converts
@@ -238,7 +254,7 @@ constexpr bool routesFollowTheTables() {
             const Route &route = routeTable.rows[source][target];
             if (source >= kTypeCount || target >= kTypeCount) {
                 if (route.code != 0 ||
-                    pathOf(static_cast<int32_t>(source), static_cast<int32_t>(target)) != Path::kHandler)
+                    pathOf(static_cast<int32_t>(source), static_cast<int32_t>(target)) != Path::kGeneral)
                     return false;
                 continue;
             }
@@ -262,7 +278,7 @@ static_assert(routesFollowTheTables());
 // The handler each path does the work of: its code runs it.
 // clang-format off
 constexpr ConvHandler kPathHandlers[kPathCount] = {
-    nullptr,         // kHandler
+    nullptr,         // kGeneral
     copyFixed,       // kCopy1
     copyFixed,       // kCopy2
     copyFixed,       // kCopy4

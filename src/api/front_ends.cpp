@@ -1,28 +1,29 @@
 // SPDX-License-Identifier: MIT
-// The two conversion front ends and storeWideText.
+// The front ends' two ways (front_ends.h): the general way, and the paths
+// of the conversions an engine runs most.
 //
-// Each front end checks its records, looks the pair of types up in the
-// route table and jumps, with the arguments its caller passed in registers
-// as they came, to the entry of the route's Path (the general way, for a
-// pair without one, takes every argument). The entries of the conversions an engine runs most do
-// the work themselves when the call is an ordinary one: the value, the
-// destination and the results stay in registers, with no context in memory
-// and no handler call. Every other call (another conversion, a missing
-// pointer, an unusual length, a text that must be cut) goes the general
-// way: a context filled, the handler called, the results written back.
+// The exports look the pair of types up in the path index and jump, with
+// the arguments their caller passed in registers as they came, to the
+// entry of its Path; a pair without one goes the general way, which takes
+// every argument. The entries do the work themselves when the call is an
+// ordinary one: the value, the destination and the results stay in
+// registers, with no context in memory and no handler call. Every other
+// call (another conversion, a missing pointer, an unusual length, a text
+// that must be cut) goes the general way: the route looked up in the route
+// table, a context filled, the handler called, the results written back.
 // Both ways give the same bytes, lengths, offsets and statuses.
-#include "core/front_ends.h"
+#include "api/front_ends.h"
 
 #include <array>
 #include <cstring>
 #include <utility>
 
+#include "api/routes.h"
 #include "convert/number_format.h"
-#include "core/handlers.h"
-#include "core/portable.h"
+#include "core/conv.h"
 #include "core/tables.h"
 #include "core/text_pieces.h"
-#include "platform/platform.h"
+#include "platform/compiler.h"
 
 namespace zlv {
 namespace {
@@ -61,33 +62,7 @@ bool argumentsUsable(const ConvContext &ctx, const Route &route) {
 
 }  // namespace
 
-int32_t storeWideText(ConvContext *ctx) {
-    // The narrow text widens one byte to one unit, so it is written straight
-    // into the destination; no wide copy is needed.
-    const char *text = static_cast<const char *>(ctx->src);
-    size_t length = std::strlen(text);
-    uint64_t whole = 2 * static_cast<uint64_t>(length) + 2;
-    ctx->outLen = whole > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(whole);
-    uint32_t room = ctx->dstCap / 2;
-    auto *dst = static_cast<char16_t *>(ctx->dst);
-    if (length + 1 <= room) {
-        widenBytes(dst, text, length);
-        dst[length] = 0;
-        return ST_OK;
-    }
-    if (room >= 1) {
-        widenBytes(dst, text, room - 1);
-        dst[room - 1] = 0;
-    }
-    return ST_RIGHT_TRUNC;
-}
-
 // ---- The general way ------------------------------------------------------------
-//
-// The ThroughHandler functions take calls whose records are there and whose
-// type codes lie in the route table.
-
-namespace {
 
 ZLV_NOINLINE int32_t zsqlThroughHandler(ValueRecord *dstRecord, const ValueRecord *srcRecord,
                                         int32_t targetType, uint32_t dstCap, int32_t dateFormat, char dateSep,
@@ -131,8 +106,6 @@ ZLV_NOINLINE int32_t zdbcThroughHandler(const ValueRecord *srcRecord, int32_t ta
     }
     return status;
 }
-
-}  // namespace
 
 int32_t zsqlConvertGeneral(ValueRecord *dstRecord, const ValueRecord *srcRecord, int32_t targetType,
                            uint32_t dstCap, int32_t dateFormat, char dateSep, void *memCtx) {
@@ -322,14 +295,7 @@ int32_t zdbcEntry(const ValueRecord *srcRecord, int32_t targetType, void *dst, u
     return out.status;
 }
 
-// The entries take the arguments that the caller passes in registers
-// only (the date fields and memCtx, which their handlers do not read, stay
-// behind), so that the jump to one moves nothing.
-using ZsqlEntry = int32_t (*)(ValueRecord *, const ValueRecord *, int32_t, uint32_t);
-using ZdbcEntry = int32_t (*)(const ValueRecord *, int32_t, void *, uint32_t, uint32_t *, int32_t *);
-
-// Indexed by Path; kHandler has none (the front end calls the general way
-// itself, with every argument).
+// The tables of the entries, indexed by Path (front_ends.h).
 template <size_t... I>
 constexpr std::array<ZsqlEntry, kPathCount> zsqlEntriesFor(std::index_sequence<I...>) {
     return {nullptr, zsqlEntry<static_cast<Path>(I + 1)>...};
@@ -338,57 +304,13 @@ template <size_t... I>
 constexpr std::array<ZdbcEntry, kPathCount> zdbcEntriesFor(std::index_sequence<I...>) {
     return {nullptr, zdbcEntry<static_cast<Path>(I + 1)>...};
 }
-static_assert(static_cast<size_t>(Path::kHandler) == 0);
-
-// The path of every pair of codes in the route table, a byte each, at
-// source * kRouteCodes + target.
-struct PathIndex {
-    Path of[kRouteCodes * kRouteCodes];
-};
-constexpr PathIndex pathIndex = [] {
-    PathIndex index{};
-    for (uint32_t source = 0; source < kRouteCodes; ++source)
-        for (uint32_t target = 0; target < kRouteCodes; ++target)
-            index.of[source * kRouteCodes + target] =
-                pathOf(static_cast<int32_t>(source), static_cast<int32_t>(target));
-    return index;
-}();
-
-// The path of two codes that lie in the route table.
-ZLV_ALWAYS_INLINE Path pathOfListed(int32_t sourceType, int32_t targetType) {
-    return pathIndex.of[static_cast<uint32_t>(sourceType) * kRouteCodes | static_cast<uint32_t>(targetType)];
-}
-
-constexpr auto zsqlEntries = zsqlEntriesFor(std::make_index_sequence<kPathCount - 1>());
-constexpr auto zdbcEntries = zdbcEntriesFor(std::make_index_sequence<kPathCount - 1>());
+static_assert(static_cast<size_t>(Path::kGeneral) == 0);
 
 }  // namespace
+
+constexpr std::array<ZsqlEntry, kPathCount> zsqlEntries =
+    zsqlEntriesFor(std::make_index_sequence<kPathCount - 1>());
+constexpr std::array<ZdbcEntry, kPathCount> zdbcEntries =
+    zdbcEntriesFor(std::make_index_sequence<kPathCount - 1>());
+
 }  // namespace zlv
-
-using namespace zlv;
-
-// The front ends: their records checked and the pair found, they jump to
-// the entry of its path with their first arguments as they came, or go the
-// general way with all of them.
-
-extern "C" int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcRecord, int32_t targetType,
-                                  uint32_t dstCap, int32_t dateFormat, char dateSep, void *memCtx) {
-    if (!dstRecord || !srcRecord) return ST_BAD_ARG;
-    if (!typesListed(srcRecord->type, targetType)) return ST_NO_CONV;
-    Path path = pathOfListed(srcRecord->type, targetType);
-    if (path == Path::kHandler)
-        return zsqlThroughHandler(dstRecord, srcRecord, targetType, dstCap, dateFormat, dateSep, memCtx);
-    return zsqlEntries[static_cast<size_t>(path)](dstRecord, srcRecord, targetType, dstCap);
-}
-
-extern "C" int32_t sb_zdbcConvert(const ValueRecord *srcRecord, int32_t targetType, void *dst,
-                                  uint32_t dstCap, uint32_t *lengthOut, int32_t *offsetInOut,
-                                  int32_t dateFormat, char dateSep, void *memCtx) {
-    if (!srcRecord) return ST_BAD_ARG;
-    if (!typesListed(srcRecord->type, targetType)) return ST_NO_CONV;
-    Path path = pathOfListed(srcRecord->type, targetType);
-    if (path == Path::kHandler)
-        return zdbcThroughHandler(srcRecord, targetType, dst, dstCap, lengthOut, offsetInOut, dateFormat,
-                                  dateSep, memCtx);
-    return zdbcEntries[static_cast<size_t>(path)](srcRecord, targetType, dst, dstCap, lengthOut, offsetInOut);
-}
