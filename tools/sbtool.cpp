@@ -3,6 +3,7 @@
 // people who work on the engine. It uses nothing but the public header and
 // the shared library, so it shows what any caller would see.
 #include <algorithm>
+#include <cinttypes>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -883,7 +884,7 @@ int runDouble(const Arguments &args) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     char line[64];
-    std::snprintf(line, sizeof line, "0x%016llX", static_cast<unsigned long long>(bits));
+    std::snprintf(line, sizeof line, "0x%016" PRIX64, bits);
     std::cout << (args.has("wide") ? "sb_wcsToDouble " : "sb_ascToDouble ")
               << quoteNarrow(reinterpret_cast<const unsigned char *>(args.positional[0].data()),
                              args.positional[0].size())

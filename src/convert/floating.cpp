@@ -134,7 +134,7 @@ int32_t doubleToBigint(ConvContext *ctx) { return toInteger<int64_t, true>(ctx, 
 // passes and stays a NaN.
 int32_t doubleToReal(ConvContext *ctx) {
     double x = doubleSource(ctx);
-    if (std::fabs(x) > FLT_MAX) return outOfRange<float>(ctx);
+    if (std::fabs(x) > static_cast<double>(FLT_MAX)) return outOfRange<float>(ctx);
     return storeValue(ctx, static_cast<float>(x));
 }
 

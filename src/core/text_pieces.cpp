@@ -13,7 +13,7 @@ int32_t storeWideText(ConvContext *ctx) {
     // into the destination; no wide copy is needed.
     const char *text = static_cast<const char *>(ctx->src);
     size_t length = std::strlen(text);
-    uint64_t whole = 2 * static_cast<uint64_t>(length) + 2;
+    uint64_t whole = 2 * uint64_t{length} + 2;
     ctx->outLen = whole > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(whole);
     uint32_t room = ctx->dstCap / 2;
     auto *dst = static_cast<char16_t *>(ctx->dst);
