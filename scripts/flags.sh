@@ -5,8 +5,10 @@
 # off), and every test run once in each build:
 #
 #   gcc-sanitizers    g++, RelWithDebInfo, -fsanitize=address,undefined
-#                     -fno-sanitize-recover=undefined in CFLAGS and CXXFLAGS
-#   clang-sanitizers  the same with clang++
+#                     -fno-sanitize-recover=undefined in CFLAGS and CXXFLAGS,
+#                     and -D_FORTIFY_SOURCE=2 (which the project leaves out
+#                     under sanitizers, but a packager's CPPFLAGS may bring)
+#   clang-sanitizers  the same with clang++, without _FORTIFY_SOURCE
 #   debian            Debian's dpkg-buildflags with hardening=+all, CPPFLAGS
 #                     in CFLAGS and CXXFLAGS and build type None, as
 #                     debhelper passes them
@@ -69,7 +71,8 @@ debian() {
 for set in "${sets[@]}"; do
   case $set in
     gcc-sanitizers)
-      build "$set" CC=gcc CXX=g++ CFLAGS="$sanitizers" CXXFLAGS="$sanitizers" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
+      build "$set" CC=gcc CXX=g++ CFLAGS="$sanitizers -D_FORTIFY_SOURCE=2" CXXFLAGS="$sanitizers -D_FORTIFY_SOURCE=2" -- \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
     clang-sanitizers)
       build "$set" CC=clang CXX=clang++ CFLAGS="$sanitizers" CXXFLAGS="$sanitizers" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
     debian) debian ;;
