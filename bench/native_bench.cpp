@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "native/native.h"
+#include "reference/reference_walks.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "native/native.h"
 #include "native_words.h"
+#include "reference/reference_walks.h"
 #include "support.h"
 
 namespace {

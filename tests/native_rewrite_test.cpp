@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "native/native.h"
+#include "reference/reference_walks.h"
 #include "support/buffers.h"
 #include "support/guard_pages.h"
 

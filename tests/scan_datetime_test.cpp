@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/reference_walks.h"
 #include "scan/scan.h"
 #include "support/guard_pages.h"
 #include "support/scan_sweeps.h"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/reference_walks.h"
 #include "scan/number_text.h"
 #include "scan/scan.h"
 #include "support/buffers.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/reference_walks.h"
 #include "scan/scan.h"
 #include "support/c_library.h"
 #include "support/guard_pages.h"

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "convert/text_reading.h"
+#include "reference/reference_walks.h"
 #include "scan/scan.h"
 #include "support/scan_sweeps.h"
 #include "support/text_conversions.h"

@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "platform/compiler.h"
+#include "platform/short_copy.h"
 
 namespace zlv {
 
@@ -109,34 +110,11 @@ inline char *putDecimal(char *p, uint64_t u, uint32_t minDigits) {
 
 // ---- The cut rule -------------------------------------------------------------
 
-// The longest text copyShort moves.
-inline constexpr uint32_t kMaxShortCopy = 32;
-
-// Copies count bytes, at most kMaxLen (itself at most kMaxShortCopy: a
-// longer count would lose its middle), with two fixed-size moves that may
-// overlap, in place of a call for a copy of variable length.
-template <uint32_t kMaxLen>
-inline void copyShort(char *dst, const char *src, uint32_t count) {
-    static_assert(kMaxLen <= kMaxShortCopy, "a text this long needs a copy of its own");
-    if (kMaxLen >= 16 && count >= 16) {
-        std::memcpy(dst, src, 16);
-        std::memcpy(dst + count - 16, src + count - 16, 16);
-    } else if (kMaxLen >= 8 && count >= 8) {
-        std::memcpy(dst, src, 8);
-        std::memcpy(dst + count - 8, src + count - 8, 8);
-    } else if (count >= 4) {
-        std::memcpy(dst, src, 4);
-        std::memcpy(dst + count - 4, src + count - 4, 4);
-    } else {
-        for (uint32_t i = 0; i < count; ++i) dst[i] = src[i];
-    }
-}
-
 // Stores text of len characters at dst, a room of cap bytes, ended by a
 // zero byte: the whole text when it fits with its terminator (len < cap),
 // else its first cap - 1 characters; nothing at all when cap is 0. Says
 // whether the whole text fitted. kMaxLen is the longest text the caller
-// can have: the formatters' texts are short.
+// can have: the formatters' texts are short enough for copyShort.
 template <uint32_t kMaxLen>
 inline bool storeCutText(char *dst, uint32_t cap, const char *text, uint32_t len) {
     if (cap == 0) return false;

@@ -4,6 +4,7 @@
 // (platform.h), which sb_checkDate and sb_checkTime make too.
 #include "platform/platform.h"
 #include "scan/scan_loop.h"
+#include "scan/table_walks.h"
 
 namespace zlv {
 
@@ -358,7 +359,9 @@ bool scanTimeFast(const char *p, TimeRecord &t) {
     }
 }
 
-// The table walks.
+}  // namespace
+
+// The table walks (scan/table_walks.h).
 const char *walkDate(const char *text, DateRecord &d) {
     return scanning::walk<kDateStates>(kDateDense, text, [&d](int action, unsigned char c) {
         switch (action) {
@@ -414,8 +417,6 @@ int32_t finishTime(const TimeRecord &t, bool accepted, TimeRecord *time) {
     return timeInRange(t) ? ST_OK : ST_BAD_DATETIME;
 }
 
-}  // namespace
-
 int32_t scanDate(const char *text, DateRecord *date, const char **stop) {
     DateRecord d{};
     const char *end = nullptr;
@@ -426,14 +427,6 @@ int32_t scanDate(const char *text, DateRecord *date, const char **stop) {
     return finishDate(d, end, date, stop);
 }
 
-#if defined(ZLV_REFERENCE_WALKS)
-int32_t scanDateByTable(const char *text, DateRecord *date, const char **stop) {
-    DateRecord d{};
-    const char *end = walkDate(text, d);
-    return finishDate(d, end, date, stop);
-}
-#endif
-
 int32_t scanTime(const char *text, TimeRecord *time) {
     TimeRecord t{};
     bool accepted = scanTimeFast(text, t);
@@ -443,13 +436,6 @@ int32_t scanTime(const char *text, TimeRecord *time) {
     }
     return finishTime(t, accepted, time);
 }
-
-#if defined(ZLV_REFERENCE_WALKS)
-int32_t scanTimeByTable(const char *text, TimeRecord *time) {
-    TimeRecord t{};
-    return finishTime(t, walkTime(text, t), time);
-}
-#endif
 
 int32_t scanTimestamp(const char *text, DateRecord *date, TimeRecord *time) {
     const char *rest = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/compiler.h"
 #include "scan/number_text.h"
 #include "scan/scan_loop.h"
+#include "scan/table_walks.h"
 
 namespace zlv {
 
@@ -92,8 +93,11 @@ inline uint16_t countDigit(uint16_t count) {
 
 static_assert(kExponentCap > kMaxExponent && kExponentCap > -kMinExponent);
 
-// The table walk, out of line: the fast path takes the usual texts.
-ZLV_NOINLINE void scanByTable(const char *text, NumberShape &n) {
+}  // namespace
+
+// The table walk (scan/table_walks.h), out of line: the fast path takes the
+// usual texts.
+ZLV_NOINLINE void walkNumber(const char *text, NumberShape &n) {
     scanning::walk<kNumberStates>(kNumberDense, text, [&n](int action, unsigned char c) {
         switch (action) {
             case NA_NEGATIVE:
@@ -122,8 +126,8 @@ ZLV_NOINLINE void scanByTable(const char *text, NumberShape &n) {
     });
 }
 
-int32_t finish(const NumberShape &n, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
-               int16_t *exponent) {
+int32_t finishNumber(const NumberShape &n, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
+                     int16_t *exponent) {
     if (n.exponent < kMinExponent || n.exponent > kMaxExponent) return ST_RANGE;
     if (n.syntax != ST_OK) return n.syntax;
     if (sign) *sign = n.sign;
@@ -133,13 +137,15 @@ int32_t finish(const NumberShape &n, int16_t *sign, uint16_t *intDigits, uint16_
     return ST_OK;
 }
 
+namespace {
+
 // The fast path where it takes the text, else the table walk. True when
 // the fast path took it.
 template <bool WithMantissa>
 bool scanShape(const char *text, NumberShape &n) {
     if (scanNumberFast<WithMantissa>(text, n)) return true;
     n = NumberShape{};
-    scanByTable(text, n);
+    walkNumber(text, n);
     return false;
 }
 
@@ -149,23 +155,14 @@ int32_t scanNumber(const char *text, int16_t *sign, uint16_t *intDigits, uint16_
                    int16_t *exponent) {
     NumberShape n;
     scanShape<false>(text, n);
-    return finish(n, sign, intDigits, fracDigits, exponent);
+    return finishNumber(n, sign, intDigits, fracDigits, exponent);
 }
-
-#if defined(ZLV_REFERENCE_WALKS)
-int32_t scanNumberByTable(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
-                          int16_t *exponent) {
-    NumberShape n;
-    scanByTable(text, n);
-    return finish(n, sign, intDigits, fracDigits, exponent);
-}
-#endif
 
 int32_t scanNumberValue(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
                         int16_t *exponent, double *value) {
     NumberShape n;
     bool fast = scanShape<true>(text, n);
-    int32_t status = finish(n, sign, intDigits, fracDigits, exponent);
+    int32_t status = finishNumber(n, sign, intDigits, fracDigits, exponent);
     if (status == ST_OK && value) *value = fast ? shapeValue(text, n) : atofC(text);
     return status;
 }

@@ -50,15 +50,6 @@ int32_t scanTime(const char *text, TimeRecord *time);
 // ST_OK (the time record is not touched when the date fails).
 int32_t scanTimestamp(const char *text, DateRecord *date, TimeRecord *time);
 
-#if defined(ZLV_REFERENCE_WALKS)
-// scanDate and scanTime by the table walk alone. The two scanners take a
-// hand-written path for the usual shapes first; the tests hold each equal
-// to its table walk. Built only with ZLV_REFERENCE_WALKS (the tests and
-// benchmarks), never into the shipped library.
-int32_t scanDateByTable(const char *text, DateRecord *date, const char **stop);
-int32_t scanTimeByTable(const char *text, TimeRecord *time);
-#endif
-
 // Checks that text is a plain decimal number and measures it: its sign, the
 // digits before and after the decimal point (each count stops at 65535
 // rather than wrap) and the exponent as written. Each result pointer may be
@@ -84,13 +75,5 @@ double readWideDouble(const char16_t *text);
 // status is ST_OK.
 int32_t scanNumberValue(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
                         int16_t *exponent, double *value);
-
-#if defined(ZLV_REFERENCE_WALKS)
-// scanNumber by the table walk alone. scanNumber takes a hand-written path
-// for the common shapes first; the tests hold the two equal. Built only
-// with ZLV_REFERENCE_WALKS, like the two above.
-int32_t scanNumberByTable(const char *text, int16_t *sign, uint16_t *intDigits, uint16_t *fracDigits,
-                          int16_t *exponent);
-#endif
 
 }  // namespace zlv
