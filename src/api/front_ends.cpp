@@ -210,7 +210,7 @@ ZLV_ALWAYS_INLINE bool textPiece(const ValueRecord *src, void *dst, uint32_t dst
     TextPiece piece = nextTextPiece<SrcUnit, DstUnit, rule>(
         static_cast<const unsigned char *>(text), length / kSrc, static_cast<uint32_t>(offset) / kSrc,
         static_cast<unsigned char *>(dst), dstCap / kDst);
-    uint64_t bytes = uint64_t{kDst} * piece.remaining;
+    uint64_t bytes = uint64_t{kDst} * piece.remaining;  // saturates as deliverText's does
     out = {piece.status, bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes),
            static_cast<int32_t>(kSrc * piece.offset)};
     return true;

@@ -74,8 +74,9 @@ HexPiece planPiece(const ConvContext *ctx, uint32_t chars) {
     // A piece never takes the offset past what it can count, and a read
     // that has come that far while bytes remain can go no further
     // (offsetRoom: ST_RANGE, like the copies).
+    // (From the limit on, bytes remain: the test above took the end.)
     const uint32_t most = offsetRoom(piece.from);
-    if (most == 0 && room > 0 && piece.remaining > 0) {
+    if (most == 0 && room > 0) {
         piece.kind = PieceKind::kNothing;
         piece.status = ST_RANGE;
         return piece;
@@ -100,9 +101,9 @@ int32_t binaryToText(ConvContext *ctx) {
     return piece.status;
 }
 
-// Code 184: the narrow text of the piece is built in a block as large as the
-// destination holds characters, so that it always fits, and widened into
-// the destination by storeWideText.
+// Code 184: the narrow text of the piece is built in a block of its own
+// size (3 + 2 * count bytes, never more than the destination holds
+// characters), and widened into the destination by storeWideText.
 int32_t binaryToWideText(ConvContext *ctx) {
     uint32_t units = ctx->dstCap / 2;
     HexPiece piece = planPiece(ctx, units);
@@ -111,13 +112,13 @@ int32_t binaryToWideText(ConvContext *ctx) {
         ctx->outLen = saturate(4 * static_cast<uint64_t>(piece.remaining) + 6);
         return ST_TRUNCATED;
     }
+    const uint32_t size = 3 + 2 * piece.count;
     auto *text =
-        static_cast<char *>(plat_alloc(units, ctx->memCtx, kHexTextMode, 0, kAllocSite, kSiteHexText));
+        static_cast<char *>(plat_alloc(size, ctx->memCtx, kHexTextMode, 0, kAllocSite, kSiteHexText));
     if (!text) return ST_NO_MEMORY;
     putHexText(text, static_cast<const unsigned char *>(ctx->src) + piece.from, piece.count);
-    int32_t stored = storeWideFrom(ctx, text);
+    storeWideFrom(ctx, text);  // the text fits the destination: ST_OK
     plat_free(text, ctx->memCtx);
-    if (stored != ST_OK) return stored;
     ctx->offset = static_cast<int32_t>(piece.from + piece.count);
     return piece.status;
 }

@@ -23,7 +23,10 @@ namespace {
 
 // The formatter writes into a scratch block of dstCap / 2 bytes, whose text
 // storeWideText then widens; the wide text always fits, so outLen is twice
-// the scratch text's length plus 2 and the status is the formatter's.
+// the scratch text's length plus 2 and the status is the formatter's. The
+// block holds no more than the longest text and its terminator: a larger
+// room changes nothing the formatter writes or answers, and a double into a
+// gigabyte of wide room takes 23 bytes, not half a gigabyte.
 //
 // Below 2 bytes there is no room even for a terminator: the status is
 // ST_RIGHT_TRUNC, nothing is written, nothing allocated, and outLen is the
@@ -38,9 +41,11 @@ int32_t toWideText(ConvContext *ctx, T value, int32_t (*format)(T, char *, uint3
         ctx->outLen = 2 * len + 2;
         return status;
     }
-    char *scratch = static_cast<char *>(plat_alloc(room, nullptr, 2, 0, kAllocSite, site));
+    constexpr uint32_t kLongest = sizeof(T) == sizeof(float) ? kMaxRealText : kMaxDoubleText;
+    const uint32_t size = room < kLongest + 1 ? room : kLongest + 1;
+    char *scratch = static_cast<char *>(plat_alloc(size, nullptr, 2, 0, kAllocSite, site));
     if (!scratch) return ST_NO_MEMORY;
-    int32_t status = format(value, scratch, room, &ctx->outLen);
+    int32_t status = format(value, scratch, size, &ctx->outLen);
     storeWideFrom(ctx, scratch);  // the scratch text fits: ST_OK
     plat_free(scratch, nullptr);
     return status;
