@@ -162,7 +162,7 @@ struct Avx512Hex {
     }
     ZLV_TARGET_AVX512 static void tail(char *dst, const unsigned char *src, size_t count) {
         const __mmask32 bytes = _bzhi_u32(~0u, static_cast<unsigned>(count));
-        const __mmask64 chars = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(2 * count));
+        const __mmask64 chars = (__mmask64{1} << (2 * count)) - 1;  // count is below 32
         _mm512_mask_storeu_epi8(dst, chars, digitsOf(_mm256_maskz_loadu_epi8(bytes, src)));
     }
 };

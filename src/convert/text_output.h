@@ -54,10 +54,10 @@ inline uint32_t digitCount(uint64_t u) {
 inline constexpr std::array<uint64_t, 32> kDigitSteps = [] {
     std::array<uint64_t, 32> steps{};
     for (uint32_t w = 0; w < 32; ++w) {
-        uint64_t d = 1;
+        size_t d = 1;
         while (d < 10 && kPowersOfTen[d] <= uint64_t{1} << w) ++d;
         const uint64_t next = kPowersOfTen[d];
-        steps[w] = d << 32 | (next < uint64_t{1} << (w + 1) ? (uint64_t{1} << 32) - next : 0);
+        steps[w] = uint64_t{d} << 32 | (next < uint64_t{1} << (w + 1) ? (uint64_t{1} << 32) - next : 0);
     }
     return steps;
 }();
