@@ -82,7 +82,8 @@
 #define ZLV_X86_VECTORS 1
 #define ZLV_TARGET_SSE2 __attribute__((target("sse2")))
 #define ZLV_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2")))
-#define ZLV_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,bmi2")))
+#define ZLV_TARGET_AVX512 \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512ifma,avx2,bmi,bmi2")))
 #else
 #define ZLV_X86_VECTORS 0
 #endif
