@@ -14,7 +14,7 @@ if ! command -v gcovr >/dev/null; then
 fi
 dir=build/coverage
 jobs=${ZLV_JOBS:-$(nproc)}
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DZLV_BUILD_BENCH=OFF -DZLV_BUILD_TOOLS=OFF \
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DZLV_WERROR=ON -DZLV_BUILD_BENCH=OFF -DZLV_BUILD_TOOLS=OFF \
   -DCMAKE_C_FLAGS="--coverage -fprofile-update=atomic" -DCMAKE_CXX_FLAGS="--coverage -fprofile-update=atomic" -DCMAKE_EXE_LINKER_FLAGS=--coverage \
   -DCMAKE_SHARED_LINKER_FLAGS=--coverage >/dev/null
 cmake --build "$dir" -j "$jobs" >"$dir/build.log" 2>&1 || { tail -40 "$dir/build.log"; exit 1; }

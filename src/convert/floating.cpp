@@ -106,6 +106,8 @@ int32_t toInteger(ConvContext *ctx, double x) {
 
 float realSource(const ConvContext *ctx) { return loadValue<float>(ctx->src); }
 double doubleSource(const ConvContext *ctx) { return loadValue<double>(ctx->src); }
+// A real as a double, which holds every real exactly.
+double realAsDouble(const ConvContext *ctx) { return static_cast<double>(realSource(ctx)); }
 
 }  // namespace
 
@@ -115,12 +117,12 @@ int32_t realToText(ConvContext *ctx) {
 int32_t realToWideText(ConvContext *ctx) {
     return toWideText(ctx, realSource(ctx), formatReal, kSiteRealText);
 }
-int32_t realToBoolean(ConvContext *ctx) { return toInteger<uint8_t>(ctx, realSource(ctx)); }
-int32_t realToTinyint(ConvContext *ctx) { return toInteger<int8_t>(ctx, realSource(ctx)); }
-int32_t realToSmallint(ConvContext *ctx) { return toInteger<int16_t>(ctx, realSource(ctx)); }
-int32_t realToInteger(ConvContext *ctx) { return toInteger<int32_t>(ctx, realSource(ctx)); }
-int32_t realToBigint(ConvContext *ctx) { return toInteger<int64_t>(ctx, realSource(ctx)); }
-int32_t realToDouble(ConvContext *ctx) { return storeValue(ctx, static_cast<double>(realSource(ctx))); }
+int32_t realToBoolean(ConvContext *ctx) { return toInteger<uint8_t>(ctx, realAsDouble(ctx)); }
+int32_t realToTinyint(ConvContext *ctx) { return toInteger<int8_t>(ctx, realAsDouble(ctx)); }
+int32_t realToSmallint(ConvContext *ctx) { return toInteger<int16_t>(ctx, realAsDouble(ctx)); }
+int32_t realToInteger(ConvContext *ctx) { return toInteger<int32_t>(ctx, realAsDouble(ctx)); }
+int32_t realToBigint(ConvContext *ctx) { return toInteger<int64_t>(ctx, realAsDouble(ctx)); }
+int32_t realToDouble(ConvContext *ctx) { return storeValue(ctx, realAsDouble(ctx)); }
 
 int32_t doubleToText(ConvContext *ctx) {
     return formatDouble(doubleSource(ctx), static_cast<char *>(ctx->dst), ctx->dstCap, &ctx->outLen);
@@ -139,7 +141,7 @@ int32_t doubleToBigint(ConvContext *ctx) { return toInteger<int64_t, true>(ctx, 
 // passes and stays a NaN.
 int32_t doubleToReal(ConvContext *ctx) {
     double x = doubleSource(ctx);
-    if (std::fabs(x) > FLT_MAX) return outOfRange<float>(ctx);
+    if (std::fabs(x) > static_cast<double>(FLT_MAX)) return outOfRange<float>(ctx);
     return storeValue(ctx, static_cast<float>(x));
 }
 
