@@ -32,4 +32,7 @@ cat "$dir/lines.txt"
 echo "== branches, per file ($dir/branches.txt)"
 cat "$dir/branches.txt"
 echo "== library total"
-gcovr "${common[@]}" --print-summary --txt /dev/null "$dir" | grep -E '^(lines|branches):'
+# The summary's own report goes to a file of the build folder: gcovr checks
+# that it can write an output file by creating it and then removing it,
+# which would take /dev/null away from the machine.
+gcovr "${common[@]}" --print-summary --txt "$dir/summary.txt" "$dir" | grep -E '^(lines|branches):'
