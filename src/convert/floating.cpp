@@ -29,18 +29,14 @@ namespace {
 // gigabyte of wide room takes 23 bytes, not half a gigabyte.
 //
 // Below 2 bytes there is no room even for a terminator: the status is
-// ST_RIGHT_TRUNC, nothing is written, nothing allocated, and outLen is the
-// room the whole wide text would need, terminator included.
+// ST_RIGHT_TRUNC, as the formatter answers for no room, and nothing is
+// written or allocated. A failure hands no length back, so none is worked
+// out.
 template <typename T>
 int32_t toWideText(ConvContext *ctx, T value, int32_t (*format)(T, char *, uint32_t, uint32_t *),
                    AllocSite site) {
     uint32_t room = ctx->dstCap / 2;
-    if (room == 0) {
-        uint32_t len = 0;
-        int32_t status = format(value, nullptr, 0, &len);
-        ctx->outLen = 2 * len + 2;
-        return status;
-    }
+    if (room == 0) return ST_RIGHT_TRUNC;
     constexpr uint32_t kLongest = sizeof(T) == sizeof(float) ? kMaxRealText : kMaxDoubleText;
     const uint32_t size = room < kLongest + 1 ? room : kLongest + 1;
     char *scratch = static_cast<char *>(plat_alloc(size, nullptr, 2, 0, kAllocSite, site));
