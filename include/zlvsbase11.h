@@ -28,17 +28,24 @@
  * Statuses. Every function that can fail returns one of the ST_* codes
  * below. Only ST_OK and ST_TRUNCATED are successes.
  *
- * This header compiles as C99 and as C++.
+ * This header compiles as every C standard from C89 on and as every C++
+ * standard from C++98 on. It needs <stdint.h>, and in C <uchar.h> (char16_t),
+ * which C89 and C99 do not promise but the C libraries it is built on have.
+ * C++98 and C++03 have no char16_t: there the wide unit is uint_least16_t,
+ * the 16-bit unsigned type of the same size that <uchar.h> names char16_t,
+ * and ZLVSBASE11_NO_CHAR16 is defined.
  */
 #ifndef ZLVSBASE11_H
 #define ZLVSBASE11_H
 
 #include <stdint.h>
 
-#ifdef __cplusplus
-/* char16_t is a keyword in C++. */
-#else
+#ifndef __cplusplus
 #include <uchar.h>
+#elif __cplusplus < 201103L && !(defined(_MSC_VER) && _MSC_VER >= 1900)
+/* Defined before C++11 (Visual C++ 2015 on has char16_t whatever its
+ * __cplusplus says): wide text is then an array of uint_least16_t. */
+#define ZLVSBASE11_NO_CHAR16 1
 #endif
 
 /**
@@ -438,7 +445,11 @@ SB_API double sb_ascToDouble(const char *text);
  * @param text  the text, zero-terminated.
  * @return the number read.
  */
+#ifdef ZLVSBASE11_NO_CHAR16
+SB_API double sb_wcsToDouble(const uint_least16_t *text);
+#else
 SB_API double sb_wcsToDouble(const char16_t *text);
+#endif
 
 /**
  * @brief Checks the fields of an unpacked date.

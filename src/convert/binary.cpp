@@ -19,10 +19,8 @@
 // is the bytes of this piece's wide text with its terminator. A destination
 // too small for any text writes nothing and reports the length a piece with
 // all of the rest would need (a length query). An empty value gives "0x".
-#include <bit>
-#include <cstring>
-
 #include "convert/handlers.h"
+#include "convert/hex_text.h"
 #include "core/text_pieces.h"
 #include "platform/platform.h"
 
@@ -32,50 +30,13 @@ namespace {
 // The heap's mode for the wide handler's working text.
 constexpr int32_t kHexTextMode = 1;
 
-// The two digits of byte b, as "%.2X" prints them, as one 16-bit value
-// whose bytes in memory are the first digit then the second, so that a
-// byte's digits are one two-byte store.
-struct HexPairs {
-    uint16_t pair[256];
-};
-constexpr HexPairs makeHexPairs() {
-    constexpr char digits[] = "0123456789ABCDEF";
-    HexPairs pairs{};
-    for (int b = 0; b < 256; ++b) {
-        uint16_t first = static_cast<unsigned char>(digits[b >> 4]);
-        uint16_t second = static_cast<unsigned char>(digits[b & 0xF]);
-        pairs.pair[b] = std::endian::native == std::endian::little
-                            ? static_cast<uint16_t>(first | second << 8)
-                            : static_cast<uint16_t>(first << 8 | second);
-    }
-    return pairs;
-}
-constexpr HexPairs kHexPairs = makeHexPairs();
-
-// The digits of four bytes as eight characters in memory order, on a
-// little-endian machine.
-uint64_t fourPairs(const unsigned char *src) {
-    return uint64_t{kHexPairs.pair[src[0]]} | uint64_t{kHexPairs.pair[src[1]]} << 16 |
-           uint64_t{kHexPairs.pair[src[2]]} << 32 | uint64_t{kHexPairs.pair[src[3]]} << 48;
-}
-
 // Writes "0x", the digits of count bytes and a terminator: 3 + 2 * count
-// bytes at dst. On a little-endian machine eight bytes' digits go out as
-// two eight-byte stores.
+// bytes at dst.
 void putHexText(char *dst, const unsigned char *src, uint32_t count) {
     dst[0] = '0';
     dst[1] = 'x';
-    char *p = dst + 2;
-    size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 8 <= count; i += 8) {
-            uint64_t first = fourPairs(src + i), second = fourPairs(src + i + 4);
-            std::memcpy(p + 2 * i, &first, sizeof first);
-            std::memcpy(p + 2 * i + 8, &second, sizeof second);
-        }
-    }
-    for (; i < count; ++i) std::memcpy(p + 2 * i, &kHexPairs.pair[src[i]], 2);
-    p[2 * static_cast<size_t>(count)] = 0;
+    hexDigits()(dst + 2, src, count);
+    dst[2 + 2 * static_cast<size_t>(count)] = 0;
 }
 
 uint32_t saturate(uint64_t length) {

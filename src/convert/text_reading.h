@@ -59,9 +59,10 @@ int32_t decodeHexText(ConvContext *ctx, const void *text, uint32_t chars) {
         chars = pieces::zeroWithin<Unit>(static_cast<const unsigned char *>(text), chars);
         if (chars % 2 != 0) return ST_BAD_HEX;
     }
-    // The character at i, 0 at and beyond the end.
+    // The character at i, 0 at and beyond the end (an index below chars
+    // fits in 32 bits).
     auto at = [&](uint64_t i) -> uint32_t {
-        return i < chars ? unitCode(unitAt<Unit>(text, static_cast<size_t>(i))) : 0;
+        return i < chars ? unitCode(unitAt<Unit>(text, static_cast<uint32_t>(i))) : 0;
     };
     uint32_t skip = chars >= 2 && at(0) == '0' && (at(1) | 0x20) == 'x' ? 2 : 0;
     // A later call on text of an odd length counts its lone last character

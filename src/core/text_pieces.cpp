@@ -13,7 +13,7 @@ int32_t storeWideText(ConvContext *ctx) {
     // into the destination; no wide copy is needed.
     const char *text = static_cast<const char *>(ctx->src);
     size_t length = std::strlen(text);
-    uint64_t whole = 2 * static_cast<uint64_t>(length) + 2;
+    uint64_t whole = 2 * uint64_t{length} + 2;
     // (No text the conversions hand over is that long: theirs are a number's
     // or a date's, or a piece of hexadecimal text that fits the room.)
     ctx->outLen = whole > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(whole);

@@ -217,7 +217,7 @@ ZLV_ALWAYS_INLINE const char *copyRun(const char *at, Input &in, Output &out, La
             at += kBlock;
             continue;
         }
-        const size_t blocks = static_cast<size_t>((ahead < room ? ahead : room) / kBlock);
+        const size_t blocks = smallerOf(ahead, room) / kBlock;
         const char *const first = at;
         char *const to = out.buffer + out.count;
         stops = in.tailed ? copyBlocks<Compares, S, false>(at, to, blocks)
