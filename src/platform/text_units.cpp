@@ -272,15 +272,22 @@ ZLV_NO_SANITIZE_READS ZLV_ALWAYS_INLINE size_t toZeroIn(unsigned char *dst, cons
         const size_t from = at == 0 ? first : at;
         at = from / kVectorUnits * kVectorUnits;
         const unsigned char *vector = src - head + kVectorBytes * (from / kVectorUnits);
-        zeros = C::vectorZeros(vector, 0) & ~uint64_t{0} << (from - at);
-        while (end - at > kVectorUnits && zeros == 0) {
+        // The bits of the units outside the count are cleared before any
+        // is looked at.
+        auto within = [&](uint64_t bits) {
+            return end - at < kVectorUnits ? bits & ~(~uint64_t{0} << (end - at)) : bits;
+        };
+        zeros = within(C::vectorZeros(vector, 0) & ~uint64_t{0} << (from - at));
+        while (std::countr_zero(zeros) == 64 && end - at > kVectorUnits) {
             at += kVectorUnits;
             vector += kVectorBytes;
-            zeros = C::vectorZeros(vector, 0);
+            zeros = within(C::vectorZeros(vector, 0));
         }
-        if (end - at < kVectorUnits) zeros &= ~(~uint64_t{0} << (end - at));
     }
-    const size_t zero = zeros != 0 ? at + static_cast<size_t>(std::countr_zero(zeros)) - first : count;
+    // (Tested by its lowest set bit alone, as chunkZeros tests: the bits
+    // above it may stand for bytes behind the zero.)
+    const int lowest = std::countr_zero(zeros);
+    const size_t zero = lowest < 64 ? at + static_cast<size_t>(lowest) - first : count;
     const size_t last = zero < piece ? zero : piece;  // the units to convert end here
     if (last >= C::kBlockUnits) {
         if (headLeft) C::storeBlock(dst, src);
