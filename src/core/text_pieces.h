@@ -56,9 +56,9 @@ enum class ZeroInside {
 // cost of searching that much more on each call; a record whose length
 // reaches further past its terminator reports its own count until the read
 // comes within kLookAhead units of that terminator. Of 256, 1024 and 4096
-// units, 256: measured on whole reads of 1 to 64 MiB in 4 KiB pieces, 1024
-// already cost up to a third of the speed of a plain vector loop over the
-// same pieces, and 4096 about half.
+// units, 256: measured on whole reads of 1 and 16 MiB in 4 KiB pieces,
+// 1024 took 12 to 15 % longer and 4096 up to twice as long, where 256
+// already falls short of a plain vector loop over the same pieces.
 inline constexpr uint32_t kLookAhead = 256;
 
 // What one call delivered, in units of the source.
