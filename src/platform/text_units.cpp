@@ -296,8 +296,11 @@ ZLV_NO_SANITIZE_READS ZLV_ALWAYS_INLINE size_t toZeroIn(unsigned char *dst, cons
             C::storeBlock(dst + C::kDstUnit * block, src + C::kSrcUnit * block);
         }
     } else {
+        // Below a block nothing of the piece was written but the first
+        // chunk (whole, when src begins it; then it holds all of the piece
+        // before the zero).
         if (headLeft) done = 0;
-        if (last > done) C::storePart(dst + C::kDstUnit * done, src - head, first + done, last - done);
+        if (last > done) C::storePart(dst, src - head, first, last);
     }
     return zero;
 }
