@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Dates and timestamps as narrow text through sb_zdbcConvert, beside
 // snprintf with the same format strings; binary values as hexadecimal text
-// in 4 KiB pieces of 1 MiB and 64 MiB values. The peer of the hexadecimal
-// text is BM_MemcpyPieces (copy_bench.cpp): memcpy of values of the same
-// sizes in 4 KiB pieces. Every benchmark checks its results before it is
-// timed.
+// in 4 KiB pieces of 1, 16 and 64 MiB values, beside memcpy of the same
+// source in the pieces a narrow read takes (BM_HexText_MemcpySource). Every
+// benchmark checks its results before it is timed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -206,8 +206,27 @@ void hexBenchmark(benchmark::State &state, int32_t target) {
 void BM_HexText(benchmark::State &state) { hexBenchmark(state, TYPE_VARCHAR); }
 void BM_HexWideText(benchmark::State &state) { hexBenchmark(state, TYPE_WVARCHAR); }
 
+// The peer: memcpy of the source in the pieces a narrow read takes (the
+// source bytes whose digits fill a 4 KiB piece), into one buffer.
+void BM_HexText_MemcpySource(benchmark::State &state) {
+    size_t size = static_cast<size_t>(state.range(0));
+    std::vector<unsigned char> bytes = randomBytes(size);
+    constexpr size_t kSourcePiece = (kPiece - 3) / 2;
+    std::vector<unsigned char> dst(kSourcePiece);
+    for (auto _ : state) {
+        for (size_t at = 0; at < size; at += kSourcePiece) {
+            std::memcpy(dst.data(), bytes.data() + at, std::min(kSourcePiece, size - at));
+            benchmark::DoNotOptimize(dst.data());
+        }
+    }
+    if (std::memcmp(dst.data(), bytes.data() + (size - 1) / kSourcePiece * kSourcePiece, 1) != 0)
+        state.SkipWithError("wrong bytes");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
 constexpr int64_t kMiB = 1 << 20;
-BENCHMARK(BM_HexText)->Arg(kMiB)->Arg(64 * kMiB)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HexWideText)->Arg(kMiB)->Arg(64 * kMiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HexText)->Arg(kMiB)->Arg(16 * kMiB)->Arg(64 * kMiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HexWideText)->Arg(kMiB)->Arg(16 * kMiB)->Arg(64 * kMiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HexText_MemcpySource)->Arg(kMiB)->Arg(16 * kMiB)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,7 +8,11 @@
 // Value sets: "mixed" integers of every digit count, "bits" (finite values
 // from random bit patterns, mostly 15 or more digits and large exponents)
 // and "decimal" (values of a few digits such as 1234.56, the usual content
-// of a column).
+// of a column). The integers come twice more, with every digit count equally
+// likely and a random sign: 20,000 of them (IntegerMixed, BigintMixed), too
+// many for a branch predictor to learn which length comes next, and 1,024
+// (IntegerRepeated, BigintRepeated), few enough that it learns them all when
+// they come round again and again.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -16,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -52,6 +57,28 @@ std::vector<T> mixedIntegers() {
     for (T &x : v) {
         uint64_t bits = rng() >> (rng() % 64);  // every digit count
         x = static_cast<T>(rng() & 1 ? bits : 0 - bits);
+    }
+    return v;
+}
+
+// count values of every digit count the type has, each count equally likely,
+// each value at random among those of its count, with a random sign.
+template <typename T>
+std::vector<T> everyLength(size_t count, uint64_t seed) {
+    constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<T>::max());
+    std::vector<uint64_t> lowest = {0};  // the least magnitude of each digit count
+    for (uint64_t p = 10; p <= kMax; p *= 10) {
+        lowest.push_back(p);
+        if (p > kMax / 10) break;
+    }
+    std::mt19937_64 rng(seed);
+    std::vector<T> v(count);
+    for (T &x : v) {
+        size_t digits = rng() % lowest.size();
+        uint64_t from = lowest[digits];
+        uint64_t to = digits + 1 < lowest.size() ? lowest[digits + 1] - 1 : kMax;
+        uint64_t magnitude = from + rng() % (to - from + 1);
+        x = static_cast<T>(rng() & 1 ? magnitude : 0 - magnitude);
     }
     return v;
 }
@@ -256,6 +283,10 @@ void snprintfText(benchmark::State &state, const std::vector<T> &values) {
 
 const auto kIntegers = mixedIntegers<int32_t>();
 const auto kBigints = mixedIntegers<int64_t>();
+const auto kIntegersMixed = everyLength<int32_t>(20000, 21);
+const auto kIntegersRepeated = everyLength<int32_t>(1024, 22);
+const auto kBigintsMixed = everyLength<int64_t>(20000, 23);
+const auto kBigintsRepeated = everyLength<int64_t>(1024, 24);
 const auto kDoubleBits = fromBits<double>();
 const auto kDoubleDecimals = decimals<double>();
 const auto kRealBits = fromBits<float>();
@@ -301,6 +332,10 @@ BENCHMARK(BM_Integer_FrontEndOnlyZdbc);
 
 NUMBER_TEXT_BENCHMARKS(Integer, kIntegers, TYPE_INTEGER);
 NUMBER_TEXT_BENCHMARKS(Bigint, kBigints, TYPE_BIGINT);
+NUMBER_TEXT_BENCHMARKS(IntegerMixed, kIntegersMixed, TYPE_INTEGER);
+NUMBER_TEXT_BENCHMARKS(IntegerRepeated, kIntegersRepeated, TYPE_INTEGER);
+NUMBER_TEXT_BENCHMARKS(BigintMixed, kBigintsMixed, TYPE_BIGINT);
+NUMBER_TEXT_BENCHMARKS(BigintRepeated, kBigintsRepeated, TYPE_BIGINT);
 NUMBER_TEXT_BENCHMARKS(DoubleBits, kDoubleBits, TYPE_DOUBLE);
 NUMBER_TEXT_BENCHMARKS(DoubleDecimal, kDoubleDecimals, TYPE_DOUBLE);
 NUMBER_TEXT_BENCHMARKS(RealBits, kRealBits, TYPE_REAL);

@@ -376,7 +376,11 @@ BENCHMARK(BM_Timestamp_Sscanf);
 // Narrow text read as wide text and wide text read as narrow text, 4 KiB of
 // destination at a time, beside a plain AVX2 loop that widens or narrows the
 // same pieces (a unit above 0xFF narrowed to '?', as the library does) and
-// ends each with a terminator. Bytes processed count the characters.
+// ends each with a terminator. Bytes processed count the characters. Every
+// call reads the rest of the text to its terminator (to report what
+// remains), so the 64 MiB reads take some 20 s an iteration where the peer
+// takes milliseconds: the figures show that cost, which grows with the
+// square of the text's length.
 
 constexpr uint32_t kPiece = 4096;
 constexpr int64_t kMiB = 1 << 20;

@@ -6,7 +6,9 @@
 #   -fstack-clash-protection       stack growth probed page by page
 #   -fcf-protection                control-flow marks (x86-64 only)
 #   -D_FORTIFY_SOURCE=2            checked string and memory calls, in optimised
-#                                  builds without sanitizers (it needs -O)
+#                                  builds without sanitizers (it needs -O):
+#                                  whatever the build type is called, what
+#                                  counts is an -O above -O0 in its flags
 #   -Wl,-z,relro -Wl,-z,now        read-only relocations, bound at load time
 #   -pie                           sbtool as a position-independent executable
 #   -ffile-prefix-map              no build folder in the binaries or their
@@ -29,6 +31,26 @@ add_library(zlv_ship_flags INTERFACE)
 string(TOUPPER "${CMAKE_BUILD_TYPE}" zlv_config)
 set(zlv_packager_compile "${CMAKE_C_FLAGS} ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${zlv_config}}")
 set(zlv_packager_link "${CMAKE_SHARED_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
+
+# Sanitizers that come with the packager's flags count as ZLV_SANITIZE does.
+if(zlv_packager_compile MATCHES "-fsanitize=")
+  set(ZLV_FLAGS_SANITIZE ON)
+else()
+  set(ZLV_FLAGS_SANITIZE OFF)
+endif()
+
+# zlv_optimised(FLAGS OUT): OUT is true when FLAGS compile with optimisation,
+# that is when their last -O option is one above -O0 (-O, -O1 to -O3, -Os,
+# -Oz, -Og, -Ofast).
+function(zlv_optimised flags out)
+  string(REGEX MATCHALL "(^| )-O[^ ]*" levels " ${flags}")
+  list(POP_BACK levels last)
+  if(last AND NOT last MATCHES "-O0$")
+    set(${out} ON PARENT_SCOPE)
+  else()
+    set(${out} OFF PARENT_SCOPE)
+  endif()
+endfunction()
 
 # zlv_compile_flag(PATTERN FLAG...): adds the flags when the packager's
 # compile flags do not match PATTERN and the compiler takes them.
@@ -65,12 +87,40 @@ if(ZLV_HARDEN AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     zlv_compile_flag("-fcf-protection" -fcf-protection)
   endif()
-  # _FORTIFY_SOURCE warns, and so fails the build, without optimisation; it
-  # is left out under the sanitizers, which check the same calls themselves.
-  if(NOT ZLV_SANITIZE AND NOT zlv_packager_compile MATCHES "_FORTIFY_SOURCE")
-    target_compile_options(zlv_ship_flags INTERFACE
-      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
-    set_property(GLOBAL APPEND PROPERTY ZLV_HARDENING_APPLIED "-D_FORTIFY_SOURCE=2 (optimised builds)")
+  # _FORTIFY_SOURCE needs optimisation (without it glibc warns); it is left
+  # out under the sanitizers, which check the same calls themselves. A
+  # build that names its type (Release, None, ...) is optimised when its
+  # flags are; a generator with several configurations adds it to each
+  # configuration whose flags are.
+  if(ZLV_SANITIZE OR ZLV_FLAGS_SANITIZE)
+    message(STATUS "hardening: -D_FORTIFY_SOURCE=2 left out under the sanitizers")
+  elseif(zlv_packager_compile MATCHES "_FORTIFY_SOURCE")
+    message(STATUS "hardening: -D_FORTIFY_SOURCE left to the packager's flags")
+  else()
+    if(CMAKE_CONFIGURATION_TYPES)
+      set(optimised "")
+      foreach(config IN LISTS CMAKE_CONFIGURATION_TYPES)
+        string(TOUPPER "${config}" upper)
+        zlv_optimised("${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${upper}}" optimised_build)
+        if(optimised_build)
+          list(APPEND optimised ${config})
+        endif()
+      endforeach()
+      if(optimised)
+        list(JOIN optimised "," configs)
+        target_compile_options(zlv_ship_flags INTERFACE
+          $<$<CONFIG:${configs}>:-U_FORTIFY_SOURCE> $<$<CONFIG:${configs}>:-D_FORTIFY_SOURCE=2>)
+        set_property(GLOBAL APPEND PROPERTY ZLV_HARDENING_APPLIED "-D_FORTIFY_SOURCE=2 (${configs})")
+      endif()
+    else()
+      zlv_optimised("${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${zlv_config}}" optimised_build)
+      if(optimised_build)
+        target_compile_options(zlv_ship_flags INTERFACE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+        set_property(GLOBAL APPEND PROPERTY ZLV_HARDENING_APPLIED -D_FORTIFY_SOURCE=2)
+      else()
+        message(STATUS "hardening: -D_FORTIFY_SOURCE=2 left out: the build is not optimised")
+      endif()
+    endif()
   endif()
   zlv_link_flag("-z,? *(no)?relro" -Wl,-z,relro)
   zlv_link_flag("-z,? *(now|lazy)" -Wl,-z,now)

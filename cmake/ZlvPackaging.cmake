@@ -1,68 +1,80 @@
 # SPDX-License-Identifier: MIT
 # What a release carries beside the library, the header and the two
-# packages for finding them: the manuals and the licence, the API reference,
-# the targets docs and uninstall, and the cpack settings for a .tar.gz.
+# packages for finding them: the manuals and the licence (with ZLV_INSTALL),
+# the API reference and its target zlvsbase11_docs, the target
+# zlvsbase11_uninstall (ZLV_UNINSTALL), and the cpack settings for a
+# .tar.gz (ZLV_CPACK). The targets carry the project's name, so that they
+# cannot clash with an engine's own docs or uninstall.
 
 # ---- Manuals -----------------------------------------------------------------
-# sbtool(1); zlvsbase11(3), what the functions share; and a page of each
-# function's own, so that "man sb_zdbcConvert" opens at that function. The
-# two pairs documented together are one page each, which the second name
-# reaches through a symbolic link beside it (man -l follows it from any
-# folder).
-install(FILES ${PROJECT_SOURCE_DIR}/man/sbtool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-set(ZLV_MAN3_PAGES zlvsbase11 sb_ascToDouble sb_checkDate sb_getConvCode sb_zdbcConvert sb_zdbcNative sb_zsqlConvert
-                   sb_zsqlTypeLength)
-list(TRANSFORM ZLV_MAN3_PAGES PREPEND ${PROJECT_SOURCE_DIR}/man/)
-list(TRANSFORM ZLV_MAN3_PAGES APPEND .3)
-install(FILES ${ZLV_MAN3_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
-file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man)
-foreach(link sb_wcsToDouble:sb_ascToDouble sb_checkTime:sb_checkDate)
-  string(REPLACE ":" ";" link "${link}")
-  list(GET link 0 name)
-  list(GET link 1 page)
-  file(CREATE_LINK ${page}.3 ${PROJECT_BINARY_DIR}/man/${name}.3 SYMBOLIC)
-  install(FILES ${PROJECT_BINARY_DIR}/man/${name}.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
-endforeach()
+if(ZLV_INSTALL)
+  # sbtool(1); zlvsbase11(3), what the functions share; and a page of each
+  # function's own, so that "man sb_zdbcConvert" opens at that function. The
+  # two pairs documented together are one page each, which the second name
+  # reaches through a symbolic link beside it (man -l follows it from any
+  # folder).
+  install(FILES ${PROJECT_SOURCE_DIR}/man/sbtool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  set(ZLV_MAN3_PAGES zlvsbase11 sb_ascToDouble sb_checkDate sb_getConvCode sb_zdbcConvert sb_zdbcNative sb_zsqlConvert
+                     sb_zsqlTypeLength)
+  list(TRANSFORM ZLV_MAN3_PAGES PREPEND ${PROJECT_SOURCE_DIR}/man/)
+  list(TRANSFORM ZLV_MAN3_PAGES APPEND .3)
+  install(FILES ${ZLV_MAN3_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man)
+  foreach(link sb_wcsToDouble:sb_ascToDouble sb_checkTime:sb_checkDate)
+    string(REPLACE ":" ";" link "${link}")
+    list(GET link 0 name)
+    list(GET link 1 page)
+    file(CREATE_LINK ${page}.3 ${PROJECT_BINARY_DIR}/man/${name}.3 SYMBOLIC)
+    install(FILES ${PROJECT_BINARY_DIR}/man/${name}.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+  endforeach()
 
-# The licence, where Debian looks for a package's copyright.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  # The licence, where Debian looks for a package's copyright.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+endif()
 
-# ---- docs: the API reference -------------------------------------------------
+# ---- zlvsbase11_docs: the API reference --------------------------------------
 # HTML from the header's /** */ blocks and the main page (docs/mainpage.dox)
 # in build/docs/html; the warnings, of which there must be none, in
-# build/docs/warnings.log. With ZLV_BUILD_DOCS the reference is part of the
-# build and installed as html/ in the documentation folder.
+# build/docs/warnings.log. The target is there in a build of this project
+# alone; with ZLV_BUILD_DOCS (in an engine's build too) the reference is
+# part of the build and installed as html/ in the documentation folder.
 option(ZLV_BUILD_DOCS "Build the HTML API reference with everything else and install it (needs Doxygen)" OFF)
-find_package(Doxygen QUIET)
-set(ZLV_DOCS_DIR ${PROJECT_BINARY_DIR}/docs)
-if(DOXYGEN_FOUND)
-  configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${ZLV_DOCS_DIR}/Doxyfile @ONLY)
-  if(ZLV_BUILD_DOCS)
-    set(ZLV_DOCS_ALL ALL)
+if(ZLV_TOP_LEVEL OR ZLV_BUILD_DOCS)
+  find_package(Doxygen QUIET)
+  set(ZLV_DOCS_DIR ${PROJECT_BINARY_DIR}/docs)
+  if(DOXYGEN_FOUND)
+    configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${ZLV_DOCS_DIR}/Doxyfile @ONLY)
+    if(ZLV_BUILD_DOCS)
+      set(ZLV_DOCS_ALL ALL)
+    endif()
+    add_custom_target(zlvsbase11_docs ${ZLV_DOCS_ALL}
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZLV_DOCS_DIR}/html
+      COMMAND Doxygen::doxygen ${ZLV_DOCS_DIR}/Doxyfile
+      COMMAND ${CMAKE_COMMAND} -DLOG=${ZLV_DOCS_DIR}/warnings.log -P ${PROJECT_SOURCE_DIR}/cmake/ZlvNoWarnings.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/include/zlvsbase11.h ${PROJECT_SOURCE_DIR}/docs/mainpage.dox ${ZLV_DOCS_DIR}/Doxyfile
+      COMMENT "API reference in ${ZLV_DOCS_DIR}/html" VERBATIM)
+  elseif(ZLV_BUILD_DOCS)
+    message(FATAL_ERROR "ZLV_BUILD_DOCS needs Doxygen, which is not installed")
+  else()
+    add_custom_target(zlvsbase11_docs
+      COMMAND ${CMAKE_COMMAND} -E echo "zlvsbase11_docs: doxygen is not installed" COMMAND false)
   endif()
-  add_custom_target(docs ${ZLV_DOCS_ALL}
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZLV_DOCS_DIR}/html
-    COMMAND Doxygen::doxygen ${ZLV_DOCS_DIR}/Doxyfile
-    COMMAND ${CMAKE_COMMAND} -DLOG=${ZLV_DOCS_DIR}/warnings.log -P ${PROJECT_SOURCE_DIR}/cmake/ZlvNoWarnings.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/include/zlvsbase11.h ${PROJECT_SOURCE_DIR}/docs/mainpage.dox ${ZLV_DOCS_DIR}/Doxyfile
-    COMMENT "API reference in ${ZLV_DOCS_DIR}/html" VERBATIM)
-elseif(ZLV_BUILD_DOCS)
-  message(FATAL_ERROR "ZLV_BUILD_DOCS needs Doxygen, which is not installed")
-else()
-  add_custom_target(docs COMMAND ${CMAKE_COMMAND} -E echo "docs: doxygen is not installed" COMMAND false)
-endif()
-if(ZLV_BUILD_DOCS)
-  install(DIRECTORY ${ZLV_DOCS_DIR}/html DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(ZLV_BUILD_DOCS AND ZLV_INSTALL)
+    install(DIRECTORY ${ZLV_DOCS_DIR}/html DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
 endif()
 
-# ---- uninstall -------------------------------------------------------------------
+# ---- zlvsbase11_uninstall ----------------------------------------------------
 # Removes every file that the last install from this build folder wrote, as
 # install_manifest.txt lists them; with DESTDIR set as it was for the
-# install, from under DESTDIR.
-add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
-          -P ${PROJECT_SOURCE_DIR}/cmake/ZlvUninstall.cmake
-  VERBATIM)
+# install, from under DESTDIR. (In an engine's build that is the engine's
+# whole install.)
+if(ZLV_UNINSTALL)
+  add_custom_target(zlvsbase11_uninstall
+    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+            -P ${PROJECT_SOURCE_DIR}/cmake/ZlvUninstall.cmake
+    VERBATIM)
+endif()
 
 # ---- Packages: cpack -G TGZ ----------------------------------------------------
 # A .tar.gz of everything installed (library, header, CMake package,
@@ -70,7 +82,11 @@ add_custom_target(uninstall
 # that it can be unpacked anywhere: its pkg-config files find their prefix
 # from where they lie. Distributions build from debian/ instead, which
 # splits the same files into the runtime, development and tool packages;
-# the metadata here is the same as there.
+# the metadata here is the same as there. An engine's build keeps its own
+# package settings: these are left out there (ZLV_CPACK).
+if(NOT ZLV_CPACK)
+  return()
+endif()
 set(CPACK_PACKAGE_NAME zlvsbase11)
 set(CPACK_PACKAGE_VENDOR "the zlvsbase11 authors")
 set(CPACK_PACKAGE_CONTACT "zlvsbase11 maintainers <maintainers@zlvsbase11.invalid>")

@@ -397,6 +397,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         default:
             break;
     }
+    // Text read as text of the other width goes from the offset to its
+    // terminator: a caller hands back the offsets a read gave, which lie on
+    // or before the terminator, or one unit behind it after a piece of one
+    // unit.
+    const bool wideSource = oracle::isWideTextType(sourceType);
+    if (offsetIn > 0 &&
+        (wideSource ? oracle::isNarrowTextType(c.target)
+                    : oracle::isNarrowTextType(sourceType) && oracle::isWideTextType(c.target))) {
+        const uint32_t unit = wideSource ? 2 : 1;
+        // (The empty value has no bytes, and no offset above 0 reads any.)
+        const unsigned char *text = s.bytes ? static_cast<const unsigned char *>(s.bytes->data()) : nullptr;
+        uint32_t end = 0;  // bytes before the terminator
+        while (text && (text[end] != 0 || (unit == 2 && text[end + 1] != 0))) end += unit;
+        const uint32_t most = text ? end + 2 * unit : 1;
+        offsetIn = static_cast<int32_t>(static_cast<uint32_t>(offsetIn) % most);
+    }
     uint8_t code = sb_getConvCode(c.target, sourceType);
     const bool oversized = !isPointerType(sourceType) && src->length > 16;
     int mode = flags & 3;  // 0 zdbc, 1 zsql, 2 and 3 both, compared

@@ -20,23 +20,32 @@
  * unit. A narrow byte widens to the unit of the same value; a wide unit above
  * 0xFF (a surrogate included) narrows to '?'. One character is one byte or
  * one unit either way, so lengths and offsets convert by a factor of two.
- * Wide text, as a source or a destination, is an array of char16_t: its
- * address is a multiple of 2.
+ * Wide text, as a source or a destination, is an array of char16_t: give it
+ * an address that is a multiple of 2. At an odd address every function
+ * reads and writes the same units and gives the same answer as at an even
+ * one.
  *
  * Statuses. Every function that can fail returns one of the ST_* codes
  * below. Only ST_OK and ST_TRUNCATED are successes.
  *
- * This header compiles as C99 and as C++.
+ * This header compiles as every C standard from C89 on and as every C++
+ * standard from C++98 on. It needs <stdint.h>, and in C <uchar.h> (char16_t),
+ * which C89 and C99 do not promise but the C libraries it is built on have.
+ * C++98 and C++03 have no char16_t: there the wide unit is uint_least16_t,
+ * the 16-bit unsigned type of the same size that <uchar.h> names char16_t,
+ * and ZLVSBASE11_NO_CHAR16 is defined.
  */
 #ifndef ZLVSBASE11_H
 #define ZLVSBASE11_H
 
 #include <stdint.h>
 
-#ifdef __cplusplus
-/* char16_t is a keyword in C++. */
-#else
+#ifndef __cplusplus
 #include <uchar.h>
+#elif __cplusplus < 201103L && !(defined(_MSC_VER) && _MSC_VER >= 1900)
+/* Defined before C++11 (Visual C++ 2015 on has char16_t whatever its
+ * __cplusplus says): wide text is then an array of uint_least16_t. */
+#define ZLVSBASE11_NO_CHAR16 1
 #endif
 
 /**
@@ -339,10 +348,14 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  * read as text of its own width goes by the length: the piece that holds the
  * zero is zero-filled from it on and the next piece goes on behind it (a
  * varchar "a\0b\0" of length 4 read into 3 bytes gives "a", then "b"). Text
- * read as text of the other width, and hexadecimal text read into binary,
- * end at the first zero a call meets, as at the terminator; lengths reported
- * before that count by the record's length. Every other conversion from
- * text reads it up to its first zero. Hexadecimal text read into
+ * read as text of the other width is read from the offset to its
+ * terminator, whatever the record's length says (only a length of 0, wide
+ * text: below 2, is the empty text): *lengthOut counts what remains up to
+ * the terminator, and a record that sb_zsqlConvert marked truncated reads
+ * as the piece it holds. There only the offsets a read handed back are
+ * known to lie within the text. Hexadecimal text read into binary ends at
+ * the first zero a call meets, as at the terminator. Every other conversion
+ * from text reads it up to its first zero. Hexadecimal text read into
  * a binary target comes piece by piece too: the offset counts the bytes
  * decoded so far and *lengthOut receives the bytes of this piece.
  *
@@ -423,7 +436,11 @@ SB_API double sb_ascToDouble(const char *text);
  * @param text  the text, zero-terminated.
  * @return the number read.
  */
+#ifdef ZLVSBASE11_NO_CHAR16
+SB_API double sb_wcsToDouble(const uint_least16_t *text);
+#else
 SB_API double sb_wcsToDouble(const char16_t *text);
+#endif
 
 /**
  * @brief Checks the fields of an unpacked date.

@@ -30,7 +30,7 @@ done
 # build_library SOURCE BUILD: the shared library alone, with debug
 # information; prints the path of the library file.
 build_library() {
-  cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZLV_SANITIZE= -DZLV_BUILD_TESTS=OFF \
+  cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZLV_SANITIZE= -DZLV_WERROR=ON -DZLV_BUILD_TESTS=OFF \
     -DZLV_BUILD_BENCH=OFF -DZLV_BUILD_TOOLS=OFF -DZLV_BUILD_FUZZ=OFF >/dev/null
   cmake --build "$2" -j "$jobs" --target zlvsbase11 >"$2/abi-build.log" 2>&1 ||
     { tail -30 "$2/abi-build.log" >&2; return 1; }

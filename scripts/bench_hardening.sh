@@ -18,7 +18,7 @@ out=build/bench-hardening
 mkdir -p "$out"
 for variant in hardened:ON unhardened:OFF; do
   name=${variant%%:*}
-  cmake -S . -B "build/bench-$name" -DCMAKE_BUILD_TYPE=Release -DZLV_HARDEN="${variant##*:}" -DZLV_SANITIZE= \
+  cmake -S . -B "build/bench-$name" -DCMAKE_BUILD_TYPE=Release -DZLV_HARDEN="${variant##*:}" -DZLV_WERROR=ON -DZLV_SANITIZE= \
     -DZLV_BUILD_TESTS=OFF -DZLV_BUILD_TOOLS=OFF -DZLV_BUILD_FUZZ=OFF >/dev/null
   cmake --build "build/bench-$name" -j "$jobs" --target zlv_bench >/dev/null
 done

@@ -14,7 +14,7 @@ if ! command -v gcovr >/dev/null; then
 fi
 dir=build/coverage
 jobs=${ZLV_JOBS:-$(nproc)}
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DZLV_BUILD_BENCH=OFF -DZLV_BUILD_TOOLS=OFF \
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DZLV_WERROR=ON -DZLV_BUILD_BENCH=OFF -DZLV_BUILD_TOOLS=OFF \
   -DCMAKE_C_FLAGS="--coverage -fprofile-update=atomic" -DCMAKE_CXX_FLAGS="--coverage -fprofile-update=atomic" -DCMAKE_EXE_LINKER_FLAGS=--coverage \
   -DCMAKE_SHARED_LINKER_FLAGS=--coverage >/dev/null
 cmake --build "$dir" -j "$jobs" >"$dir/build.log" 2>&1 || { tail -40 "$dir/build.log"; exit 1; }
@@ -32,4 +32,7 @@ cat "$dir/lines.txt"
 echo "== branches, per file ($dir/branches.txt)"
 cat "$dir/branches.txt"
 echo "== library total"
-gcovr "${common[@]}" --print-summary --txt /dev/null "$dir" | grep -E '^(lines|branches):'
+# The summary's own report goes to a file of the build folder: gcovr checks
+# that it can write an output file by creating it and then removing it,
+# which would take /dev/null away from the machine.
+gcovr "${common[@]}" --print-summary --txt "$dir/summary.txt" "$dir" | grep -E '^(lines|branches):'

@@ -69,7 +69,7 @@ run_target() {
   fi
   echo "== $target: build"
   cmake -S . -B "$dir/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DZLV_BUILD_TESTS=ON -DZLV_BUILD_BENCH=OFF -DGTest_DIR="$(dirname "$(find "$gtest" -name GTestConfig.cmake)")" \
+    -DZLV_BUILD_TESTS=ON -DZLV_BUILD_BENCH=OFF -DZLV_WERROR=ON -DGTest_DIR="$(dirname "$(find "$gtest" -name GTestConfig.cmake)")" \
     >/dev/null
   cmake --build "$dir/build" -j "$jobs"
 

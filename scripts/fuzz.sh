@@ -20,7 +20,7 @@ targets=("$@")
 
 scripts/deps.sh
 cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZLV_LIBFUZZER=ON -DZLV_BUILD_TESTS=OFF -DZLV_BUILD_BENCH=OFF -DZLV_BUILD_TOOLS=OFF >/dev/null
+  -DZLV_LIBFUZZER=ON -DZLV_WERROR=ON -DZLV_BUILD_TESTS=OFF -DZLV_BUILD_BENCH=OFF -DZLV_BUILD_TOOLS=OFF >/dev/null
 cmake --build build/fuzz -j 4 --target "${targets[@]/#/fuzz_}"
 
 mkdir -p fuzz/work fuzz/artifacts

@@ -27,7 +27,7 @@ if [ ! -f "$gtest/.built" ]; then
 fi
 
 echo "== libc++: build"
-cmake -S . -B "$dir/build" "${compilers[@]}" -DCMAKE_BUILD_TYPE=Release -DZLV_BUILD_TESTS=ON \
+cmake -S . -B "$dir/build" "${compilers[@]}" -DCMAKE_BUILD_TYPE=Release -DZLV_WERROR=ON -DZLV_BUILD_TESTS=ON \
   -DZLV_BUILD_BENCH=OFF -DGTest_DIR="$(dirname "$(find "$gtest" -name GTestConfig.cmake)")" \
   ${ZLV_NUMBER_CORPUS:+"-DZLV_NUMBER_CORPUS=$ZLV_NUMBER_CORPUS"} >/dev/null
 cmake --build "$dir/build" -j "$jobs"

@@ -16,8 +16,9 @@
 #                .tar.gz unpacked, and the C consumer built against each
 #                (tests/install/check_packages.sh)
 #   6. hardening the .so and sbtool from the .tar.gz and from the Debian
-#                packages (scripts/check_hardening.sh), and the packager's
-#                own flags winning over the project's
+#                packages (scripts/check_hardening.sh), the packager's own
+#                flags winning over the project's, and _FORTIFY_SOURCE in a
+#                build of type None with -O2
 #
 # ZLV_JOBS limits the parallel jobs (default: every core).
 set -euo pipefail
@@ -38,7 +39,7 @@ configure() {  # configure SOURCE BUILD [cmake options...]
   local source=$1 dir=$2
   shift 2
   env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS cmake -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_INSTALL_PREFIX=/usr -DZLV_SANITIZE= -DZLV_HARDEN=ON -DZLV_BUILD_TESTS=OFF -DZLV_BUILD_BENCH=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr -DZLV_SANITIZE= -DZLV_HARDEN=ON -DZLV_WERROR=ON -DZLV_BUILD_TESTS=OFF -DZLV_BUILD_BENCH=OFF \
     -DZLV_BUILD_FUZZ=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
 }
 step "0. the build"
@@ -76,7 +77,7 @@ for page in man/*.[1-9]; do
 done
 
 step "4. docs"
-cmake --build "$build" --target docs
+cmake --build "$build" --target zlvsbase11_docs
 
 step "5. packages"
 (cd "$build" && cpack -G TGZ >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
@@ -106,5 +107,16 @@ done
 link=$work/packager/CMakeFiles/zlvsbase11.dir/link.txt
 if [ -f "$link" ] && grep -qF -- '-Wl,-z,now' "$link"; then fail "the project's -Wl,-z,now overrides the packager's -z,lazy"; fi
 echo "   a packager's -fno-stack-protector, -D_FORTIFY_SOURCE=1 and -z,lazy stand alone"
+# _FORTIFY_SOURCE goes with optimisation, whatever the build type is called
+# (Debian's tooling builds type None with -O2 in its flags).
+for flags in "-O2 -g:with" "-g:without"; do
+  env -u CFLAGS -u CPPFLAGS -u LDFLAGS CXXFLAGS="${flags%:*}" cmake -S . -B "$work/none-${flags##*:}" \
+    -DCMAKE_BUILD_TYPE=None -DZLV_BUILD_TESTS=OFF -DZLV_BUILD_BENCH=OFF -DZLV_BUILD_FUZZ=OFF -DZLV_BUILD_TOOLS=OFF \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  compile=$(grep -m1 '"command".*src/core/' "$work/none-${flags##*:}/compile_commands.json")
+  if grep -qF -- " -D_FORTIFY_SOURCE=2" <<<"$compile"; then fortified=with; else fortified=without; fi
+  [ "$fortified" = "${flags##*:}" ] || fail "a build of type None with '${flags%:*}' is $fortified _FORTIFY_SOURCE"
+done
+echo "   a build of type None is fortified with -O2 in its flags, and not without -O"
 
 echo "== release check passed (the last step took $((SECONDS - last)) s, all $SECONDS s)"

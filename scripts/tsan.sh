@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=${ZLV_JOBS:-$(nproc)}
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZLV_SANITIZE=thread -DZLV_BUILD_BENCH=OFF \
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZLV_SANITIZE=thread -DZLV_WERROR=ON -DZLV_BUILD_BENCH=OFF \
   ${ZLV_NUMBER_CORPUS:+"-DZLV_NUMBER_CORPUS=$ZLV_NUMBER_CORPUS"} >/dev/null
 cmake --build build/tsan -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" ctest --test-dir build/tsan -j "$jobs" --output-on-failure

@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=${ZLV_JOBS:-$(nproc)}
 dir=build/valgrind
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZLV_BUILD_BENCH=OFF \
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZLV_WERROR=ON -DZLV_BUILD_BENCH=OFF \
   ${ZLV_NUMBER_CORPUS:+"-DZLV_NUMBER_CORPUS=$ZLV_NUMBER_CORPUS"} >/dev/null
 cmake --build "$dir" -j "$jobs"
 

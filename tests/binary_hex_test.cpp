@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "convert/handlers.h"
+#include "convert/hex_text.h"
 #include "support/buffers.h"
+#include "support/cpu_levels.h"
 #include "support/test_platform.h"
 
 using testutil::GuardedBuffer;
@@ -206,6 +209,46 @@ TEST(BinaryHexText, AllByteValuesAtEveryCapacity) {
             EXPECT_EQ(joined, digits);
             EXPECT_EQ(sb_zdbcConvert(&src, target, nullptr, 0, nullptr, &offset, 2, '-', nullptr),
                       ST_NO_DATA);
+        }
+    }
+}
+
+// Each level's digit writer (every level the machine runs, the plain one
+// included) against "%.2X": sources at every byte offset of a 64-byte line,
+// each in a heap block of exactly its bytes, every count from none past
+// several blocks (16 and 32 bytes) and a few long ones, written at varied
+// destination offsets between guard bytes.
+TEST(BinaryHexText, EachLevelMatchesPrintfAtEveryAlignment) {
+    constexpr size_t kGuard = 32, kLine = 64;
+    std::mt19937 rng(7);
+    std::vector<unsigned char> bytes(kLine + 5000);
+    for (unsigned char &b : bytes) b = static_cast<unsigned char>(rng());
+    std::string digits;
+    for (unsigned char b : bytes) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%.2X", b);
+        digits += pair;
+    }
+    std::vector<size_t> counts;
+    for (size_t n = 0; n <= 200; ++n) counts.push_back(n);
+    for (size_t n : {1000, 2046, 4096, 4999}) counts.push_back(n);
+    for (zlv::CpuLevel level : testutil::machineLevels()) {
+        SCOPED_TRACE(testutil::levelName(level));
+        const zlv::HexDigitsWriter write = zlv::hexDigitsOf(level);
+        for (size_t from = 0; from < kLine; ++from) {
+            for (size_t count : counts) {
+                if (from + count > bytes.size()) continue;
+                std::unique_ptr<unsigned char[]> source(new unsigned char[from + count]);
+                std::memcpy(source.get(), bytes.data(), from + count);
+                const size_t at = kGuard + (from * 7 + count) % kLine;
+                std::vector<char> out(at + 2 * count + kGuard, '\x5A');
+                write(out.data() + at, source.get() + from, count);
+                ASSERT_EQ(std::string(out.data() + at, 2 * count), digits.substr(2 * from, 2 * count))
+                    << "from " << from << ", count " << count;
+                ASSERT_EQ(std::string(out.data(), at), std::string(at, '\x5A')) << "written before";
+                ASSERT_EQ(std::string(out.data() + at + 2 * count, kGuard), std::string(kGuard, '\x5A'))
+                    << "written past, from " << from << ", count " << count;
+            }
         }
     }
 }

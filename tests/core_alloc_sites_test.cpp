@@ -62,6 +62,49 @@ TEST_F(AllocSites, BinaryToWideText) {
     expectSite({"binary", 1, 4884, true}, memCtx);
 }
 
+// The scratch text of a wide result takes a block of the size the text can
+// need, however large the room: a double into a gigabyte of wide room takes
+// 23 bytes. The destination is far smaller than the room it claims, with
+// guard bytes behind it: only the text is written.
+TEST_F(AllocSites, ScratchBlocksAreSizedByTheirText) {
+    const unsigned char bytes[4] = {0x01, 0xAB, 0xFF, 0x00};
+    struct Case {
+        const char *what;
+        ValueRecord src;
+        uint32_t cap;
+        uint32_t block;
+        std::u16string text;
+    };
+    const uint32_t kGiB = 1u << 30;
+    const Case cases[] = {
+        {"double, a gigabyte of room", testutil::valueRecord<double>(TYPE_DOUBLE, 1.5), kGiB, 23, u"1.5"},
+        {"double, its longest text", testutil::valueRecord<double>(TYPE_DOUBLE, -1.23456789012345e-308), kGiB,
+         23, u"-1.23456789012345E-308"},
+        {"double, room for less than its text", testutil::valueRecord<double>(TYPE_DOUBLE, 0.125), 8, 4,
+         u"0.1"},
+        {"double, room for its longest text and no more", testutil::valueRecord<double>(TYPE_DOUBLE, 2.0), 46,
+         23, u"2"},
+        {"real, a gigabyte of room", testutil::valueRecord<float>(TYPE_REAL, 1.5f), kGiB, 14, u"1.5"},
+        {"real, room for less than its text", testutil::valueRecord<float>(TYPE_REAL, 0.25f), 6, 3, u"0."},
+        {"binary, a gigabyte of room", testutil::pointerRecord(TYPE_VARBINARY, bytes, 3), kGiB, 9,
+         u"0x01ABFF"},
+        {"binary, a piece of two bytes", testutil::pointerRecord(TYPE_VARBINARY, bytes, 4), 14, 7, u"0x01AB"},
+        {"binary, no bytes", testutil::pointerRecord(TYPE_VARBINARY, bytes, 0), kGiB, 3, u"0x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::GuardedBuffer out(64);
+        uint32_t length = 0;
+        int32_t status =
+            sb_zdbcConvert(&c.src, TYPE_WCHAR, out.data(), c.cap, &length, nullptr, 2, '-', memCtx);
+        EXPECT_TRUE(status == ST_OK || status == ST_TRUNCATED) << status;
+        EXPECT_EQ(testplat::lastAllocation().size, c.block);
+        EXPECT_EQ(out.bytes(2 * c.text.size() + 2), testutil::wideTextBytes(c.text));
+        EXPECT_EQ(length, 2 * c.text.size() + 2);
+        EXPECT_TRUE(out.guardIntact());
+    }
+}
+
 TEST_F(AllocSites, LongWideTextToANumber) {
     std::u16string text(200, u' ');
     text += u"42";

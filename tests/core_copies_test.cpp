@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "api/front_ends.h"
 #include "support/buffers.h"
 #include "support/guard_pages.h"
 #include "support/text_conversions.h"
@@ -476,12 +477,57 @@ TEST(CopyPieces, OffsetLimitInValuesOfTwoGigabytes) {
         {"binary as wide hexadecimal text at the limit, room for one byte", TYPE_LONGVARBINARY, kTwoGiB,
          INT32_MAX - 2, std::string(hex, 3), TYPE_WCHAR, INT32_MAX,
          Call{ST_RANGE, fill.substr(0, 10), texttest::kNoLength, -1}, 10},
+        // Room for "0x" and no digit: a length query, also at the limit.
+        {"binary as hexadecimal text at the limit, room for the prefix", TYPE_LONGVARBINARY, kTwoGiB,
+         INT32_MAX - 2, std::string(hex, 3), TYPE_CHAR, INT32_MAX,
+         Call{ST_TRUNCATED, S("0x\0", 3), 4, INT32_MAX}, 3},
+        {"binary as hexadecimal text at the limit, room for the prefix and a digit", TYPE_LONGVARBINARY,
+         kTwoGiB, INT32_MAX - 2, std::string(hex, 3), TYPE_CHAR, INT32_MAX,
+         Call{ST_TRUNCATED, S("0x\0\xEE", 4), 4, INT32_MAX}, 4},
+        // The length of the whole text saturates, with nothing read.
+        {"binary of 2 GiB as hexadecimal text, no room", TYPE_LONGVARBINARY, kTwoGiB, 0, "", TYPE_CHAR, 0,
+         Call{ST_TRUNCATED, fill.substr(0, 2), UINT32_MAX, 0}, 2},
+        {"binary of 1 GiB as wide hexadecimal text, no room", TYPE_LONGVARBINARY, 1u << 30, 0, "", TYPE_WCHAR,
+         0, Call{ST_TRUNCATED, fill.substr(0, 4), UINT32_MAX, 0}, 4},
+        // A text of 2^31 + 16 bytes read near the limit with room for all of
+        // its rest: the piece ends at the limit, and the next call can go no
+        // further. Across widths the rest is counted up to the terminator.
+        {"narrow text past 2 GiB, a piece up to the limit", TYPE_LONGVARCHAR, kTwoGiB + 16, INT32_MAX - 5,
+         S("tuvwxyz0123456789ABCD\0", 22), TYPE_CHAR, INT32_MAX - 4,
+         Call{ST_TRUNCATED, held(S("uvwx\0", 5)), 21, INT32_MAX}},
+        {"narrow text past 2 GiB, at the limit", TYPE_LONGVARCHAR, kTwoGiB + 16, INT32_MAX - 5,
+         S("tuvwxyz0123456789ABCD\0", 22), TYPE_CHAR, INT32_MAX,
+         Call{ST_RANGE, fill, texttest::kNoLength, -1}},
+        {"narrow text past 2 GiB as wide, a piece up to the limit", TYPE_LONGVARCHAR, kTwoGiB + 16,
+         INT32_MAX - 5, S("tuvwxyz0123456789ABCD\0", 22), TYPE_WCHAR, INT32_MAX - 4,
+         Call{ST_TRUNCATED, held(testutil::wideTextBytes(u"uvwx")), 42, INT32_MAX}},
+        {"narrow text past 2 GiB as wide, at the limit", TYPE_LONGVARCHAR, kTwoGiB + 16, INT32_MAX - 5,
+         S("tuvwxyz0123456789ABCD\0", 22), TYPE_WCHAR, INT32_MAX,
+         Call{ST_RANGE, fill, texttest::kNoLength, -1}},
+        {"narrow text past 2 GiB as wide, one unit at the limit", TYPE_LONGVARCHAR, kTwoGiB + 16,
+         INT32_MAX - 5, S("tuvwxyz0123456789ABCD\0", 22), TYPE_WCHAR, INT32_MAX,
+         Call{ST_RANGE, fill.substr(0, 2), texttest::kNoLength, -1}, 2},
+        {"narrow text past 2 GiB as wide, one unit before the limit", TYPE_LONGVARCHAR, kTwoGiB + 16,
+         INT32_MAX - 5, S("tuvwxyz0123456789ABCD\0", 22), TYPE_WCHAR, INT32_MAX - 1,
+         Call{ST_OK, testutil::wideBytes("x"), 4, INT32_MAX}, 2},
+        {"wide text past 2 GiB as narrow, one byte at the limit", TYPE_LONGWVARCHAR, LargeMapping::kSize,
+         INT32_MAX - 5, ysBytes, TYPE_CHAR, INT32_MAX - 1,
+         Call{ST_RANGE, fill.substr(0, 1), texttest::kNoLength, -1}, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::memcpy(pages.bytes() + c.at, c.window.data(), c.window.size());
         ValueRecord src = testutil::pointerRecord(c.type, pages.bytes(), c.length);
         EXPECT_EQ(texttest::convertInto(src, c.target, c.cap, c.cap, c.offset), c.expected);
+        // The general way (a context and the handler) gives the same.
+        testutil::GuardedBuffer buffer(c.cap, texttest::kFill);
+        uint32_t length = texttest::kNoLength;
+        int32_t offset = c.offset;
+        int32_t status = zlv::zdbcConvertGeneral(&src, c.target, c.cap ? buffer.data() : nullptr, c.cap,
+                                                 &length, &offset, DATEFMT_YMD, '-', nullptr);
+        EXPECT_TRUE(buffer.guardIntact());
+        EXPECT_EQ((Call{status, buffer.bytes(c.cap), length, c.expected.offset < 0 ? -1 : offset}),
+                  c.expected);
     }
 #endif
 }

@@ -93,12 +93,21 @@ ValueRecord sourceRecord(const Scenario &s, const std::unique_ptr<char[]> &block
     return record;
 }
 
-// The source text in a block of exactly its size, so that the sanitizers
+// Text read as text of the other width: its terminator ends it, wherever
+// the record's length says it ends.
+bool acrossWidths(int32_t source, int32_t target) {
+    const int32_t from = zlv::typeTable[source].convClass, to = zlv::typeTable[target].convClass;
+    return (from == zlv::CLASS_CHAR && to == zlv::CLASS_WCHAR) ||
+           (from == zlv::CLASS_WCHAR && to == zlv::CLASS_CHAR);
+}
+
+// The source text in a block of exactly its size and a terminator (a zero
+// unit, which text read across widths goes to), so that the sanitizers
 // catch a read past it.
 std::unique_ptr<char[]> textBlock(const Scenario &s) {
-    std::unique_ptr<char[]> block(new char[s.text.size() + 1]);
+    std::unique_ptr<char[]> block(new char[s.text.size() + 3]);
     std::memcpy(block.get(), s.text.data(), s.text.size());
-    block[s.text.size()] = 0;  // never read, but the same in both runs
+    std::memset(block.get() + s.text.size(), 0, 3);
     return block;
 }
 
@@ -200,6 +209,16 @@ public:
                              static_cast<int32_t>(pick(textRoom)),
                              INT32_MAX - 1};
         s.offsetIn = offsets[pick(sizeof offsets / sizeof offsets[0])];
+        // Across widths a read goes from the offset to the terminator: the
+        // offsets a read can hand back lie on it or before it, or one unit
+        // behind it after a piece of one unit.
+        if (acrossWidths(source, target) && s.offsetIn > 0) {
+            const uint32_t unit = zlv::typeTable[source].convClass == zlv::CLASS_WCHAR ? 2 : 1;
+            size_t end = 0;
+            while (end + unit <= s.text.size() && (s.text[end] != 0 || (unit == 2 && s.text[end + 1] != 0)))
+                end += unit;
+            s.offsetIn = static_cast<int32_t>(pick(static_cast<uint32_t>(end + 2 * unit)));
+        }
         s.dateFormat = static_cast<int32_t>(pick(5));
         s.dateSep = static_cast<char>(rng_());
         return s;

@@ -716,6 +716,8 @@ TEST_F(DatetimeKindsFromRecords, CheckedAndPackedThroughBothFrontEnds) {
         {"big fraction, time half", TYPE_TIMESTAMP, sourceOf(TimestampRecord{date, {10, 20, 30, 40000}}),      TYPE_TIME,      BAD,    {}},
         {"big fraction, whole",     TYPE_TIMESTAMP, sourceOf(TimestampRecord{date, {10, 20, 30, 40000}}),      TYPE_TIMESTAMP, BAD,    {}},
         {"big year, time half",     TYPE_TIMESTAMP, sourceOf(TimestampRecord{{kMaxPackedYear + 1, 1, 1}, time}), TYPE_TIME,    OK,     {t}},
+        {"big year, date half",     TYPE_TIMESTAMP, sourceOf(TimestampRecord{{kMaxPackedYear + 1, 1, 1}, {}}), TYPE_DATE,      BAD,    {}},
+        {"big year, whole",         TYPE_TIMESTAMP, sourceOf(TimestampRecord{{kMaxPackedYear + 1, 1, 1}, {}}), TYPE_TIMESTAMP, BAD,    {}},
         {"packed, unchecked",       TYPE_DATE,      sourceOf(uint32_t{0xFFFFFFFF}),                            TYPE_TIMESTAMP, OK,     {0xFFFFFFFF, 0}},
         {"packed timestamp",        TYPE_TIMESTAMP, sourceOf(std::array<uint32_t, 2>{0, 0xFFFFFFFF}),          TYPE_TIME,      OK,     {0xFFFFFFFF}},
     };

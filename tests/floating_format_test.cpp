@@ -147,6 +147,8 @@ std::vector<double> chosenDoubles() {
                              // Ties at the fifteenth digit: to even.
                              1000000000000005.0, 1000000000000015.0, 123456789012345.5, 123456789012344.5,
                              999999999999999.5, 99999999999999.95, 9.999999999999995e-5, 999999999999999.4,
+                             // ... and below 1, where the first digit kept is not the first after the point.
+                             6555.0 / 65536,
                              // Where fixed notation ends.
                              99999999999999.9, 999999999999999.0, 1e15, 0.0001, 0.000099999999999999995};
     for (int k = -325; k <= 309; ++k) {
@@ -164,7 +166,9 @@ std::vector<float> chosenReals() {
                             -FLT_MAX, FLT_MIN, FLT_TRUE_MIN, std::nextafter(FLT_MIN, 0.0f), 1e20f,
                             12345678.0f, 1234567.0f, 9999999.0f, 99999995.0f, 0.0001f, 0.00001f, 16777216.0f,
                             // Ties at the seventh digit: to even.
-                            1234567.5f, 1234568.5f, 2097152.5f, 0.1f, 0.3f};
+                            1234567.5f, 1234568.5f, 2097152.5f, 0.1f, 0.3f,
+                            // ... and below 1.
+                            27.0f / 256};
     for (int k = -46; k <= 39; ++k) {
         float p = std::strtof(("1e" + std::to_string(k)).c_str(), nullptr);
         for (float x : {p, std::nextafter(p, 0.0f), std::nextafter(p, inf), 5 * p, 9.5f * p}) v.push_back(x);

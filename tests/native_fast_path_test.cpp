@@ -226,6 +226,36 @@ TEST_P(NativeLevel, EveryLengthAndStart) {
             }
 }
 
+// A quoted part long enough to span several of the words and blocks the
+// walk compares, then a clause: the walk must find the quote's end inside a
+// word whatever the byte order, at every start of a 64-byte line. Held to
+// the output itself as well as to the plain walk.
+TEST_P(NativeLevel, QuotedPartsThenAClauseAtEveryStart) {
+    const Rewrite rewrite = fast();
+    int failures = 0;
+    std::vector<char> memory(512 + 64);
+    char *const line = memory.data() + (64 - reinterpret_cast<uintptr_t>(memory.data()) % 64);
+    for (size_t length = 60; length <= 200 && failures < 5; ++length) {
+        std::string quoted(length + 2, 'q');
+        quoted.front() = quoted.back() = '\'';
+        const std::string text = quoted + " {d '2024-03-07'}";
+        std::string output = quoted + " @'2024-03-07'";
+        output.append(2, '\0');
+        for (size_t start = 0; start < 64; ++start) {
+            std::memcpy(line + start, text.c_str(), text.size() + 1);
+            Result got = run(rewrite, line + start, output.size() + 4);
+            if (got.status != ST_OK || got.buffer.substr(0, output.size()) != output ||
+                got.length != output.size()) {
+                if (++failures <= 5)
+                    ADD_FAILURE() << "quoted part of " << length << " at start " << start << ": status "
+                                  << got.status << ", \"" << shown(got.buffer) << "\"";
+                break;
+            }
+            expectSame(rewrite, line + start, output.size() + 4, failures);
+        }
+    }
+}
+
 // Whatever lies behind the terminator decides nothing: statements ending in
 // the bytes that stop runs, or nearly do, followed by a zero and then bytes
 // that would stop or continue those runs (and by a second zero, as the

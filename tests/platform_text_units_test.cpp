@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/text_units.h"
+#include "support/cpu_levels.h"
 #include "support/guard_pages.h"
 
 namespace {
@@ -25,17 +26,8 @@ namespace {
 using zlv::CpuLevel;
 using zlv::TextUnits;
 
-std::vector<CpuLevel> machineLevels() {
-    std::vector<CpuLevel> levels;
-    for (int level = 0; level <= static_cast<int>(zlv::cpuLevel()); ++level)
-        levels.push_back(static_cast<CpuLevel>(level));
-    return levels;
-}
-
-const char *levelName(CpuLevel level) {
-    static const char *const kNames[] = {"Scalar", "Sse2", "Avx2", "Avx512"};
-    return kNames[static_cast<int>(level)];
-}
+using testutil::levelName;
+using testutil::machineLevels;
 
 const TextUnits &plain() { return zlv::textUnitsOf(CpuLevel::Scalar); }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "support/guard_pages.h"
 #include "support/test_platform.h"
 #include "support/text_conversions.h"
 
@@ -86,14 +87,22 @@ const texttest::PieceCase kWidePieceCases[] = {
      0,
      6,
      {{ST_OK, W("\xE9\xFF", 3), 6, 2}, {ST_NO_DATA, std::string(6, '\xEE'), kNone, -1}}},
-    // A zero before the length's end: the text ends there. The reports made
-    // before the zero is met count by the length.
+    // The terminator ends the text, wherever the length says it ends, and
+    // every length reported counts from the offset to the terminator.
     {"an early terminator ends the text",
      bytes("ab\0cd", 6),
      0,
      4,
-     {{ST_TRUNCATED, W("a", 2), 12, 1},
+     {{ST_TRUNCATED, W("a", 2), 6, 1},
       {ST_OK, W("b", 2), 4, 2},
+      {ST_NO_DATA, "\xEE\xEE\xEE\xEE", kNone, -1}}},
+    {"zeros behind the terminator up to the length",
+     bytes("abc\0\0\0\0\0\0\0\0", 11),
+     0,
+     4,
+     {{ST_TRUNCATED, W("a", 2), 8, 1},
+      {ST_TRUNCATED, W("b", 2), 6, 2},
+      {ST_OK, W("c", 2), 4, 3},
       {ST_NO_DATA, "\xEE\xEE\xEE\xEE", kNone, -1}}},
     {"an early terminator met by single units",
      bytes("a\0cd", 5),
@@ -105,30 +114,56 @@ const texttest::PieceCase kWidePieceCases[] = {
      0,
      2,
      {{ST_OK, W("", 1), 4, 1}, {ST_NO_DATA, kFill2, kNone, -1}}},
-    // A length query has not met the zero: it counts by the length.
     {"a length query before an early terminator",
      bytes("a\0cd", 5),
      0,
      0,
-     {{ST_TRUNCATED, "", 10, 0}, {ST_TRUNCATED, "", 10, 0}}},
+     {{ST_TRUNCATED, "", 4, 0}, {ST_TRUNCATED, "", 4, 0}}},
+    {"a length query on a terminator in the first unit",
+     bytes("\0abc", 5),
+     0,
+     0,
+     {{ST_TRUNCATED, "", 2, 0}, {ST_TRUNCATED, "", 2, 0}}},
     {"an early terminator within the first piece",
      bytes("ab\0cd", 6),
      0,
      16,
      {{ST_OK, W("ab", 3) + std::string(10, '\xEE'), 6, 2}, {ST_NO_DATA, std::string(16, '\xEE'), kNone, -1}}},
-    // A length that stops before the terminator ends the text there.
-    {"a short length cuts the text",
+    // A length that stops before the terminator: the text goes on to it.
+    {"a short length, the text whole",
      bytes("abcdef", 7),
      4,
      16,
-     {{ST_OK, W("abc", 4) + std::string(8, '\xEE'), 8, 3}, {ST_NO_DATA, std::string(16, '\xEE'), kNone, -1}}},
-    // ... also for a call that begins at the length's end with room that
-    // would reach the zero behind it.
-    {"a short length ends the text before a zero within reach",
+     {{ST_OK, W("abcdef", 7) + kFill2, 14, 6}, {ST_NO_DATA, std::string(16, '\xEE'), kNone, -1}}},
+    {"a short length, pieces beyond it",
      bytes("abcdef", 7),
      4,
      10,
-     {{ST_OK, W("abc", 4) + kFill2, 8, 3}, {ST_NO_DATA, std::string(10, '\xEE'), kNone, -1}}},
+     {{ST_TRUNCATED, W("abcd", 5), 14, 4},
+      {ST_OK, W("ef", 3) + std::string(4, '\xEE'), 6, 6},
+      {ST_NO_DATA, std::string(10, '\xEE'), kNone, -1}}},
+    {"a length of one byte, the text whole",
+     bytes("abc", 4),
+     1,
+     8,
+     {{ST_OK, W("abc", 4), 8, 3}, {ST_NO_DATA, std::string(8, '\xEE'), kNone, -1}}},
+    {"a length of 2 GiB and more, the text short",
+     bytes("abc", 4),
+     0xFFFFFFFFu,
+     6,
+     {{ST_TRUNCATED, W("ab", 3), 8, 2},
+      {ST_OK, W("c", 2) + kFill2, 4, 3},
+      {ST_NO_DATA, std::string(6, '\xEE'), kNone, -1}}},
+    {"a length query on a length of 2 GiB and more",
+     bytes("ab", 3),
+     0xFFFFFFFFu,
+     1,
+     {{ST_TRUNCATED, "\xEE", 6, 0}, {ST_TRUNCATED, "\xEE", 6, 0}}},
+    {"a length query without a destination on a length of 2 GiB and more",
+     bytes("ab", 3),
+     0xFFFFFFFFu,
+     0,
+     {{ST_TRUNCATED, "", 6, 0}, {ST_TRUNCATED, "", 6, 0}}},
 };
 
 TEST(TextToWideText, PiecesTable) { texttest::expectPieceTable(kWidePieceCases, TYPE_WVARCHAR, false); }
@@ -177,6 +212,7 @@ struct QueryCase {
     int32_t source, target;
     std::vector<uint32_t> caps;
     std::vector<Call> calls;
+    std::string text = bytes("abc", 4);  // the source's characters, terminator included
 };
 
 TEST(TextPieces, LengthQueriesBetweenPieces) {
@@ -224,13 +260,42 @@ TEST(TextPieces, LengthQueriesBetweenPieces) {
           {ST_TRUNCATED, e, 6, 2},
           {ST_OK, testutil::wideTextBytes(u"bc"), 6, 6},
           noData}},
+        // A query at the offset the last piece handed back, with only the
+        // terminator left: the read is over.
+        {"narrow to wide, a query after the whole text",
+         TYPE_VARCHAR,
+         TYPE_WCHAR,
+         {8, 0},
+         {{ST_OK, testutil::wideTextBytes(u"a") + e + e + e + e, 4, 1}, noData},
+         bytes("a", 2)},
+        {"narrow to narrow, a query after the whole text",
+         TYPE_VARCHAR,
+         TYPE_CHAR,
+         {4, 0},
+         {{ST_OK, bytes("a\0", 2) + e + e, 2, 1}, noData},
+         bytes("a", 2)},
+        {"narrow to wide, a query after an early terminator",
+         TYPE_VARCHAR,
+         TYPE_WCHAR,
+         {4, 4, 0},
+         {{ST_TRUNCATED, testutil::wideTextBytes(u"a"), 6, 1},
+          {ST_OK, testutil::wideTextBytes(u"b"), 4, 2},
+          noData},
+         bytes("ab\0cd", 6)},
+        {"wide to narrow, a query after an early terminator",
+         TYPE_WVARCHAR,
+         TYPE_CHAR,
+         {2, 2, 0},
+         {{ST_TRUNCATED, bytes("a\0", 2), 3, 2}, {ST_OK, bytes("b\0", 2), 2, 4}, noData},
+         bytes("ab\0cd", 6)},
     };
-    const std::string narrow = "abc";
-    const std::u16string wide = u"abc";
     for (const QueryCase &c : cases) {
         SCOPED_TRACE(c.name);
+        const std::u16string wide = testutil::widen(c.text);
         ValueRecord src =
-            c.source == TYPE_WVARCHAR ? testutil::wideRecord(wide) : testutil::textRecord(narrow);
+            c.source == TYPE_WVARCHAR
+                ? testutil::pointerRecord(c.source, wide.data(), 2 * static_cast<uint32_t>(wide.size()))
+                : testutil::pointerRecord(c.source, c.text.data(), static_cast<uint32_t>(c.text.size()));
         ASSERT_EQ(c.caps.size(), c.calls.size());
         int32_t offset = 0;
         for (size_t i = 0; i < c.caps.size(); ++i) {
@@ -238,6 +303,71 @@ TEST(TextPieces, LengthQueriesBetweenPieces) {
             Call call = texttest::convertInto(src, c.target, c.caps[i], c.caps[i], offset);
             EXPECT_EQ(call, c.calls[i]);
             if (call.status == ST_OK || call.status == ST_TRUNCATED) offset = call.offset;
+        }
+    }
+}
+
+// A record that sb_zsqlConvert cut short keeps the whole text's length
+// while its buffer holds the first piece; read as text of the other width,
+// piece by piece and through the record front end, it is the text it holds
+// and every length counts that text, whether the buffer lies in ordinary
+// memory or right against an unreadable page.
+TEST(TextAcrossWidths, TruncatedRecordsReadBackInPieces) {
+    const std::string text = "The quick brown fox";
+    struct Case {
+        const char *name;
+        bool wide;         // the text is wide, read as narrow
+        uint32_t cutCap;   // the room of the conversion that cut it
+        uint32_t readCap;  // the pieces it is read in
+        std::vector<Call> calls;
+    };
+    const Call noData{ST_NO_DATA, "", kNone, -1};
+    const Case cases[] = {
+        {"narrow, read as wide",
+         false,
+         8,
+         6,
+         {{ST_TRUNCATED, W("Th", 3), 16, 2},
+          {ST_TRUNCATED, W("e ", 3), 12, 4},
+          {ST_TRUNCATED, W("qu", 3), 8, 6},
+          {ST_OK, W("i", 2) + "\xEE\xEE", 4, 7},
+          {ST_NO_DATA, std::string(6, '\xEE'), kNone, -1}}},
+        {"wide, read as narrow",
+         true,
+         16,
+         3,
+         {{ST_TRUNCATED, bytes("Th\0", 3), 8, 4},
+          {ST_TRUNCATED, bytes("e \0", 3), 6, 8},
+          {ST_TRUNCATED, bytes("qu\0", 3), 4, 12},
+          {ST_OK, bytes("i\0\xEE", 3), 2, 14},
+          {ST_NO_DATA, "\xEE\xEE\xEE", kNone, -1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string wide = testutil::widen(text);
+        ValueRecord whole = c.wide ? testutil::wideRecord(wide) : testutil::textRecord(text);
+        testutil::GuardedBuffer cut(c.cutCap);
+        ValueRecord record{};
+        testutil::storePointer(record, cut.data());
+        ASSERT_EQ(sb_zsqlConvert(&record, &whole, whole.type, c.cutCap, DATEFMT_YMD, '-', nullptr),
+                  ST_TRUNCATED);
+        ASSERT_EQ(record.length, c.wide ? 40u : 20u);
+        ASSERT_EQ(record.truncated, 1);
+        const int32_t target = c.wide ? TYPE_CHAR : TYPE_WCHAR;
+        auto check = [&](const void *held) {
+            testutil::storePointer(record, held);
+            EXPECT_EQ(readPieces(record, target, c.readCap, c.readCap, c.calls.size()), c.calls);
+            EXPECT_EQ(texttest::firstPieceInRecord(record, target, c.readCap),
+                      texttest::asFirstPieceInRecord(c.calls.front()));
+        };
+        if (c.wide) {
+            std::u16string held(reinterpret_cast<const char16_t *>(cut.data()), c.cutCap / 2 - 1);
+            ASSERT_EQ(held, u"The qui");
+            testutil::inEveryPlacement(held, check);
+        } else {
+            std::string held(cut.chars());
+            ASSERT_EQ(held, "The qui");
+            testutil::inEveryPlacement(held, check);
         }
     }
 }
@@ -387,6 +517,46 @@ TEST(TextToBinary, ReadsNothingBeyondTheTerminatorOrTheLength) {
         if (cap > 0) {
             EXPECT_EQ(calls.back().status, ST_NO_DATA);
         }
+    }
+}
+
+// Hexadecimal text resumed at an offset a read could hand back, or past
+// it: a text of an odd length fails at any offset, and past the end, or in
+// the empty value (length 0, no pointer) at any offset above 0, there is
+// nothing left. Nothing is written, and neither length nor offset is
+// handed back.
+TEST(TextToBinary, ResumedAtAnOffset) {
+    struct Case {
+        const char *name;
+        std::string text;  // terminator included
+        int32_t offset;
+        uint32_t cap;
+        Call expected;
+    };
+    const std::string e4(4, '\xEE');
+    const Case cases[] = {
+        {"an odd length, resumed", bytes("ABC", 4), 1, 4, {ST_BAD_HEX, e4, kNone, -1}},
+        {"resumed in the middle", bytes("0A0B", 5), 1, 4, {ST_OK, bytes("\x0B\xEE\xEE\xEE", 4), 1, 2}},
+        {"resumed at the end", bytes("0A0B", 5), 2, 4, {ST_NO_DATA, e4, kNone, -1}},
+        {"resumed past the end", bytes("0A0B", 5), 5, 4, {ST_NO_DATA, e4, kNone, -1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string wide = testutil::widen(c.text);
+        const uint32_t length = static_cast<uint32_t>(c.text.size());
+        ValueRecord narrow = testutil::pointerRecord(TYPE_VARCHAR, c.text.data(), length);
+        ValueRecord wideSrc = testutil::pointerRecord(TYPE_WVARCHAR, wide.data(), 2 * length);
+        EXPECT_EQ(texttest::convertInto(narrow, TYPE_BINARY, c.cap, c.cap, c.offset), c.expected);
+        EXPECT_EQ(texttest::convertInto(wideSrc, TYPE_BINARY, c.cap, c.cap, c.offset), c.expected);
+    }
+    for (int32_t type : {TYPE_VARCHAR, TYPE_WVARCHAR}) {
+        ValueRecord empty = testutil::pointerRecord(type, nullptr, 0);
+        for (int32_t offset : {1, 2, 17, 4095, 1 << 30})
+            for (uint32_t cap : {0u, 16u}) {
+                SCOPED_TRACE("the empty value at " + std::to_string(offset) + ", cap " + std::to_string(cap));
+                EXPECT_EQ(texttest::convertInto(empty, TYPE_BINARY, cap, cap, offset),
+                          (Call{ST_NO_DATA, std::string(cap, '\xEE'), kNone, -1}));
+            }
     }
 }
 

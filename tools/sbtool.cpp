@@ -3,6 +3,7 @@
 // people who work on the engine. It uses nothing but the public header and
 // the shared library, so it shows what any caller would see.
 #include <algorithm>
+#include <cinttypes>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -883,7 +884,7 @@ int runDouble(const Arguments &args) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     char line[64];
-    std::snprintf(line, sizeof line, "0x%016llX", static_cast<unsigned long long>(bits));
+    std::snprintf(line, sizeof line, "0x%016" PRIX64, bits);
     std::cout << (args.has("wide") ? "sb_wcsToDouble " : "sb_ascToDouble ")
               << quoteNarrow(reinterpret_cast<const unsigned char *>(args.positional[0].data()),
                              args.positional[0].size())
@@ -907,18 +908,19 @@ const Command kVersion = {
     "the versions of the tool and of the header it was built with",
     R"(Shows the tool's version, the version of the zlvsbase11.h it was compiled
 with (ZLVSBASE11_VERSION_STRING and ZLVSBASE11_VERSION_NUMBER), and the file
-of the shared library it loaded, where the system can tell. The library
-itself exports no version: its soname carries the major number. sbtool
---version does the same.
+of the shared library it loaded, where the system can tell (a tool linked
+with the static library names none). The library itself exports no
+version: its soname carries the major number. sbtool --version does the
+same.
 )",
     {},
     runVersion,
 };
 
 // The file the library's code was loaded from, or "" where the system
-// cannot tell.
+// cannot tell or the library is linked into the tool (a static build).
 std::string loadedLibrary() {
-#if defined(__unix__)
+#if defined(__unix__) && !defined(ZLVSBASE11_STATIC)
     Dl_info info{};
     if (dladdr(reinterpret_cast<void *>(&sb_getConvCode), &info) != 0 && info.dli_fname != nullptr)
         return info.dli_fname;

@@ -156,18 +156,29 @@ ZLV_ALWAYS_INLINE bool rawCopy(const ValueRecord *src, void *dst, uint32_t dstCa
     return true;
 }
 
-// An integer as narrow text, when its text fits the room with the
-// terminator: written straight into the destination.
-template <typename Int>
-ZLV_ALWAYS_INLINE bool integerText(Int value, const ValueRecord *src, void *dst, uint32_t dstCap,
-                                   int32_t offset, Outcome &out) {
-    auto text = measureInteger(value);
-    if ((src->length > kRecordBytes) | (dst == nullptr) | (text.length >= dstCap)) return false;
-    char *chars = static_cast<char *>(dst);
-    writeInteger(chars, text);
-    chars[text.length] = 0;
-    out = {ST_OK, text.length, offset};
-    return true;
+// An integer as narrow text: the paths of codes 52, 39, 62, 85 and 108 take
+// a call when the text fits the room with its terminator. Their entries
+// complete the results first and write the text last, by a jump to the
+// machine's writer (putInteger), so that they keep nothing across a call.
+template <Path kPath>
+constexpr bool kIntegerTextPath =
+    kPath == Path::kBooleanText || kPath == Path::kTinyintText || kPath == Path::kSmallintText ||
+    kPath == Path::kIntegerText || kPath == Path::kBigintText;
+
+template <Path kPath>
+ZLV_ALWAYS_INLINE auto integerOf(const ValueRecord *src) {
+    const unsigned char *value = src->data;
+    if constexpr (kPath == Path::kBooleanText) return measureInteger(loadValue<uint8_t>(value));
+    if constexpr (kPath == Path::kTinyintText) return measureInteger(loadValue<int8_t>(value));
+    if constexpr (kPath == Path::kSmallintText) return measureInteger(loadValue<int16_t>(value));
+    if constexpr (kPath == Path::kIntegerText) return measureInteger(loadValue<int32_t>(value));
+    if constexpr (kPath == Path::kBigintText) return measureInteger(loadValue<int64_t>(value));
+}
+
+template <typename Magnitude>
+ZLV_ALWAYS_INLINE bool integerFits(const ValueRecord *src, const void *dst, uint32_t dstCap,
+                                   const IntegerText<Magnitude> &text) {
+    return (src->length <= kRecordBytes) & (dst != nullptr) & (text.length < dstCap);
 }
 
 // A real or a double as narrow text: the formatter writes into the
@@ -199,7 +210,7 @@ ZLV_ALWAYS_INLINE bool textPiece(const ValueRecord *src, void *dst, uint32_t dst
     TextPiece piece = nextTextPiece<SrcUnit, DstUnit, rule>(
         static_cast<const unsigned char *>(text), length / kSrc, static_cast<uint32_t>(offset) / kSrc,
         static_cast<unsigned char *>(dst), dstCap / kDst);
-    uint64_t bytes = uint64_t{kDst} * piece.remaining;
+    uint64_t bytes = uint64_t{kDst} * piece.remaining;  // saturates as deliverText's does
     out = {piece.status, bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes),
            static_cast<int32_t>(kSrc * piece.offset)};
     return true;
@@ -208,21 +219,10 @@ ZLV_ALWAYS_INLINE bool textPiece(const ValueRecord *src, void *dst, uint32_t dst
 template <Path kPath>
 ZLV_ALWAYS_INLINE bool runPath(const ValueRecord *src, void *dst, uint32_t dstCap, int32_t offset,
                                Outcome &out) {
-    const unsigned char *value = src->data;
     if constexpr (kPath == Path::kCopy1) return rawCopy<1>(src, dst, dstCap, offset, out);
     if constexpr (kPath == Path::kCopy2) return rawCopy<2>(src, dst, dstCap, offset, out);
     if constexpr (kPath == Path::kCopy4) return rawCopy<4>(src, dst, dstCap, offset, out);
     if constexpr (kPath == Path::kCopy8) return rawCopy<8>(src, dst, dstCap, offset, out);
-    if constexpr (kPath == Path::kBooleanText)
-        return integerText(loadValue<uint8_t>(value), src, dst, dstCap, offset, out);
-    if constexpr (kPath == Path::kTinyintText)
-        return integerText(loadValue<int8_t>(value), src, dst, dstCap, offset, out);
-    if constexpr (kPath == Path::kSmallintText)
-        return integerText(loadValue<int16_t>(value), src, dst, dstCap, offset, out);
-    if constexpr (kPath == Path::kIntegerText)
-        return integerText(loadValue<int32_t>(value), src, dst, dstCap, offset, out);
-    if constexpr (kPath == Path::kBigintText)
-        return integerText(loadValue<int64_t>(value), src, dst, dstCap, offset, out);
     if constexpr (kPath == Path::kRealText) return floatingText<float>(src, dst, dstCap, offset, out);
     if constexpr (kPath == Path::kDoubleText) return floatingText<double>(src, dst, dstCap, offset, out);
     if constexpr (kPath == Path::kNarrowText)
@@ -256,15 +256,25 @@ int32_t zsqlEntry(ValueRecord *dstRecord, const ValueRecord *srcRecord, int32_t 
     // A target in the record has the record's data bytes for room, and
     // every copy fits them.
     static_assert(!inRecord || kRecordBytes >= 8);
-    Outcome out;
-    if (!runPath<kPath>(srcRecord, dst, dstCap, 0, out))
-        return zsqlDeclined(dstRecord, srcRecord, targetType, dstCap);
-    if (isSuccess(out.status)) {
+    if constexpr (kIntegerTextPath<kPath>) {
+        auto text = integerOf<kPath>(srcRecord);
+        if (!integerFits(srcRecord, dst, dstCap, text))
+            return zsqlDeclined(dstRecord, srcRecord, targetType, dstCap);
         dstRecord->type = targetType;
-        dstRecord->length = inRecord ? 0 : out.outLen;
-        dstRecord->truncated = out.status == ST_TRUNCATED ? 1 : 0;
+        dstRecord->length = text.length;
+        dstRecord->truncated = 0;
+        return putInteger(static_cast<char *>(dst), text);
+    } else {
+        Outcome out;
+        if (!runPath<kPath>(srcRecord, dst, dstCap, 0, out))
+            return zsqlDeclined(dstRecord, srcRecord, targetType, dstCap);
+        if (isSuccess(out.status)) {
+            dstRecord->type = targetType;
+            dstRecord->length = inRecord ? 0 : out.outLen;
+            dstRecord->truncated = out.status == ST_TRUNCATED ? 1 : 0;
+        }
+        return out.status;
     }
-    return out.status;
 }
 
 ZLV_NOINLINE int32_t zdbcDeclined(const ValueRecord *srcRecord, int32_t targetType, void *dst,
@@ -279,20 +289,29 @@ ZLV_NOINLINE int32_t zdbcDeclined(const ValueRecord *srcRecord, int32_t targetTy
 template <Path kPath>
 int32_t zdbcEntry(const ValueRecord *srcRecord, int32_t targetType, void *dst, uint32_t dstCap,
                   uint32_t *lengthOut, int32_t *offsetInOut) {
-    int32_t offset = pathInfo(kPath).movesOffset && offsetInOut && *offsetInOut > 0 ? *offsetInOut : 0;
-    Outcome out;
-    if (!runPath<kPath>(srcRecord, dst, dstCap, offset, out))
-        return zdbcDeclined(srcRecord, targetType, dst, dstCap, lengthOut, offsetInOut);
-    if (isSuccess(out.status)) {
-        if (lengthOut) *lengthOut = out.outLen;
-        if (offsetInOut) {
-            if constexpr (pathInfo(kPath).movesOffset)
-                *offsetInOut = out.offset;
-            else if (*offsetInOut < 0)
-                *offsetInOut = 0;
+    if constexpr (kIntegerTextPath<kPath>) {
+        auto text = integerOf<kPath>(srcRecord);
+        if (!integerFits(srcRecord, dst, dstCap, text))
+            return zdbcDeclined(srcRecord, targetType, dst, dstCap, lengthOut, offsetInOut);
+        if (lengthOut) *lengthOut = text.length;
+        if (offsetInOut && *offsetInOut < 0) *offsetInOut = 0;
+        return putInteger(static_cast<char *>(dst), text);
+    } else {
+        int32_t offset = pathInfo(kPath).movesOffset && offsetInOut && *offsetInOut > 0 ? *offsetInOut : 0;
+        Outcome out;
+        if (!runPath<kPath>(srcRecord, dst, dstCap, offset, out))
+            return zdbcDeclined(srcRecord, targetType, dst, dstCap, lengthOut, offsetInOut);
+        if (isSuccess(out.status)) {
+            if (lengthOut) *lengthOut = out.outLen;
+            if (offsetInOut) {
+                if constexpr (pathInfo(kPath).movesOffset)
+                    *offsetInOut = out.offset;
+                else if (*offsetInOut < 0)
+                    *offsetInOut = 0;
+            }
         }
+        return out.status;
     }
-    return out.status;
 }
 
 // The tables of the entries, indexed by Path (front_ends.h).

@@ -19,10 +19,8 @@
 // is the bytes of this piece's wide text with its terminator. A destination
 // too small for any text writes nothing and reports the length a piece with
 // all of the rest would need (a length query). An empty value gives "0x".
-#include <bit>
-#include <cstring>
-
 #include "convert/handlers.h"
+#include "convert/hex_text.h"
 #include "core/text_pieces.h"
 #include "platform/platform.h"
 
@@ -32,50 +30,13 @@ namespace {
 // The heap's mode for the wide handler's working text.
 constexpr int32_t kHexTextMode = 1;
 
-// The two digits of byte b, as "%.2X" prints them, as one 16-bit value
-// whose bytes in memory are the first digit then the second, so that a
-// byte's digits are one two-byte store.
-struct HexPairs {
-    uint16_t pair[256];
-};
-constexpr HexPairs makeHexPairs() {
-    constexpr char digits[] = "0123456789ABCDEF";
-    HexPairs pairs{};
-    for (int b = 0; b < 256; ++b) {
-        uint16_t first = static_cast<unsigned char>(digits[b >> 4]);
-        uint16_t second = static_cast<unsigned char>(digits[b & 0xF]);
-        pairs.pair[b] = std::endian::native == std::endian::little
-                            ? static_cast<uint16_t>(first | second << 8)
-                            : static_cast<uint16_t>(first << 8 | second);
-    }
-    return pairs;
-}
-constexpr HexPairs kHexPairs = makeHexPairs();
-
-// The digits of four bytes as eight characters in memory order, on a
-// little-endian machine.
-uint64_t fourPairs(const unsigned char *src) {
-    return uint64_t{kHexPairs.pair[src[0]]} | uint64_t{kHexPairs.pair[src[1]]} << 16 |
-           uint64_t{kHexPairs.pair[src[2]]} << 32 | uint64_t{kHexPairs.pair[src[3]]} << 48;
-}
-
 // Writes "0x", the digits of count bytes and a terminator: 3 + 2 * count
-// bytes at dst. On a little-endian machine eight bytes' digits go out as
-// two eight-byte stores.
+// bytes at dst.
 void putHexText(char *dst, const unsigned char *src, uint32_t count) {
     dst[0] = '0';
     dst[1] = 'x';
-    char *p = dst + 2;
-    size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 8 <= count; i += 8) {
-            uint64_t first = fourPairs(src + i), second = fourPairs(src + i + 4);
-            std::memcpy(p + 2 * i, &first, sizeof first);
-            std::memcpy(p + 2 * i + 8, &second, sizeof second);
-        }
-    }
-    for (; i < count; ++i) std::memcpy(p + 2 * i, &kHexPairs.pair[src[i]], 2);
-    p[2 * static_cast<size_t>(count)] = 0;
+    hexDigits()(dst + 2, src, count);
+    dst[2 + 2 * static_cast<size_t>(count)] = 0;
 }
 
 uint32_t saturate(uint64_t length) {
@@ -113,8 +74,9 @@ HexPiece planPiece(const ConvContext *ctx, uint32_t chars) {
     // A piece never takes the offset past what it can count, and a read
     // that has come that far while bytes remain can go no further
     // (offsetRoom: ST_RANGE, like the copies).
+    // (From the limit on, bytes remain: the test above took the end.)
     const uint32_t most = offsetRoom(piece.from);
-    if (most == 0 && room > 0 && piece.remaining > 0) {
+    if (most == 0 && room > 0) {
         piece.kind = PieceKind::kNothing;
         piece.status = ST_RANGE;
         return piece;
@@ -139,9 +101,9 @@ int32_t binaryToText(ConvContext *ctx) {
     return piece.status;
 }
 
-// Code 184: the narrow text of the piece is built in a block as large as the
-// destination holds characters, so that it always fits, and widened into
-// the destination by storeWideText.
+// Code 184: the narrow text of the piece is built in a block of its own
+// size (3 + 2 * count bytes, never more than the destination holds
+// characters), and widened into the destination by storeWideText.
 int32_t binaryToWideText(ConvContext *ctx) {
     uint32_t units = ctx->dstCap / 2;
     HexPiece piece = planPiece(ctx, units);
@@ -150,13 +112,13 @@ int32_t binaryToWideText(ConvContext *ctx) {
         ctx->outLen = saturate(4 * static_cast<uint64_t>(piece.remaining) + 6);
         return ST_TRUNCATED;
     }
+    const uint32_t size = 3 + 2 * piece.count;
     auto *text =
-        static_cast<char *>(plat_alloc(units, ctx->memCtx, kHexTextMode, 0, kAllocSite, kSiteHexText));
+        static_cast<char *>(plat_alloc(size, ctx->memCtx, kHexTextMode, 0, kAllocSite, kSiteHexText));
     if (!text) return ST_NO_MEMORY;
     putHexText(text, static_cast<const unsigned char *>(ctx->src) + piece.from, piece.count);
-    int32_t stored = storeWideFrom(ctx, text);
+    storeWideFrom(ctx, text);  // the text fits the destination: ST_OK
     plat_free(text, ctx->memCtx);
-    if (stored != ST_OK) return stored;
     ctx->offset = static_cast<int32_t>(piece.from + piece.count);
     return piece.status;
 }

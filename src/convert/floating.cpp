@@ -23,24 +23,25 @@ namespace {
 
 // The formatter writes into a scratch block of dstCap / 2 bytes, whose text
 // storeWideText then widens; the wide text always fits, so outLen is twice
-// the scratch text's length plus 2 and the status is the formatter's.
+// the scratch text's length plus 2 and the status is the formatter's. The
+// block holds no more than the longest text and its terminator: a larger
+// room changes nothing the formatter writes or answers, and a double into a
+// gigabyte of wide room takes 23 bytes, not half a gigabyte.
 //
 // Below 2 bytes there is no room even for a terminator: the status is
-// ST_RIGHT_TRUNC, nothing is written, nothing allocated, and outLen is the
-// room the whole wide text would need, terminator included.
+// ST_RIGHT_TRUNC, as the formatter answers for no room, and nothing is
+// written or allocated. A failure hands no length back, so none is worked
+// out.
 template <typename T>
 int32_t toWideText(ConvContext *ctx, T value, int32_t (*format)(T, char *, uint32_t, uint32_t *),
                    AllocSite site) {
     uint32_t room = ctx->dstCap / 2;
-    if (room == 0) {
-        uint32_t len = 0;
-        int32_t status = format(value, nullptr, 0, &len);
-        ctx->outLen = 2 * len + 2;
-        return status;
-    }
-    char *scratch = static_cast<char *>(plat_alloc(room, nullptr, 2, 0, kAllocSite, site));
+    if (room == 0) return ST_RIGHT_TRUNC;
+    constexpr uint32_t kLongest = sizeof(T) == sizeof(float) ? kMaxRealText : kMaxDoubleText;
+    const uint32_t size = room < kLongest + 1 ? room : kLongest + 1;
+    char *scratch = static_cast<char *>(plat_alloc(size, nullptr, 2, 0, kAllocSite, site));
     if (!scratch) return ST_NO_MEMORY;
-    int32_t status = format(value, scratch, room, &ctx->outLen);
+    int32_t status = format(value, scratch, size, &ctx->outLen);
     storeWideFrom(ctx, scratch);  // the scratch text fits: ST_OK
     plat_free(scratch, nullptr);
     return status;
@@ -101,6 +102,8 @@ int32_t toInteger(ConvContext *ctx, double x) {
 
 float realSource(const ConvContext *ctx) { return loadValue<float>(ctx->src); }
 double doubleSource(const ConvContext *ctx) { return loadValue<double>(ctx->src); }
+// A real as a double, which holds every real exactly.
+double realAsDouble(const ConvContext *ctx) { return static_cast<double>(realSource(ctx)); }
 
 }  // namespace
 
@@ -110,12 +113,12 @@ int32_t realToText(ConvContext *ctx) {
 int32_t realToWideText(ConvContext *ctx) {
     return toWideText(ctx, realSource(ctx), formatReal, kSiteRealText);
 }
-int32_t realToBoolean(ConvContext *ctx) { return toInteger<uint8_t>(ctx, realSource(ctx)); }
-int32_t realToTinyint(ConvContext *ctx) { return toInteger<int8_t>(ctx, realSource(ctx)); }
-int32_t realToSmallint(ConvContext *ctx) { return toInteger<int16_t>(ctx, realSource(ctx)); }
-int32_t realToInteger(ConvContext *ctx) { return toInteger<int32_t>(ctx, realSource(ctx)); }
-int32_t realToBigint(ConvContext *ctx) { return toInteger<int64_t>(ctx, realSource(ctx)); }
-int32_t realToDouble(ConvContext *ctx) { return storeValue(ctx, static_cast<double>(realSource(ctx))); }
+int32_t realToBoolean(ConvContext *ctx) { return toInteger<uint8_t>(ctx, realAsDouble(ctx)); }
+int32_t realToTinyint(ConvContext *ctx) { return toInteger<int8_t>(ctx, realAsDouble(ctx)); }
+int32_t realToSmallint(ConvContext *ctx) { return toInteger<int16_t>(ctx, realAsDouble(ctx)); }
+int32_t realToInteger(ConvContext *ctx) { return toInteger<int32_t>(ctx, realAsDouble(ctx)); }
+int32_t realToBigint(ConvContext *ctx) { return toInteger<int64_t>(ctx, realAsDouble(ctx)); }
+int32_t realToDouble(ConvContext *ctx) { return storeValue(ctx, realAsDouble(ctx)); }
 
 int32_t doubleToText(ConvContext *ctx) {
     return formatDouble(doubleSource(ctx), static_cast<char *>(ctx->dst), ctx->dstCap, &ctx->outLen);
@@ -134,7 +137,7 @@ int32_t doubleToBigint(ConvContext *ctx) { return toInteger<int64_t, true>(ctx, 
 // passes and stays a NaN.
 int32_t doubleToReal(ConvContext *ctx) {
     double x = doubleSource(ctx);
-    if (std::fabs(x) > FLT_MAX) return outOfRange<float>(ctx);
+    if (std::fabs(x) > static_cast<double>(FLT_MAX)) return outOfRange<float>(ctx);
     return storeValue(ctx, static_cast<float>(x));
 }
 

@@ -20,25 +20,26 @@ namespace {
 
 // Decimal text, cut to dstCap - 1 characters when it does not fit;
 // outLen is the whole text's length, terminator not counted.
-int32_t toText(ConvContext *ctx, int64_t value) {
+template <typename Int>
+int32_t toText(ConvContext *ctx, Int value) {
     char *dst = static_cast<char *>(ctx->dst);
-    if (ctx->dstCap > kMaxIntegerText) {  // any text fits: written in place
-        uint32_t len = formatInteger(value, dst);
-        dst[len] = 0;
-        ctx->outLen = len;
+    auto text = measureInteger(value);
+    ctx->outLen = text.length;
+    if (text.length < ctx->dstCap) {  // the text fits: written in place
+        putInteger(dst, text);
         return ST_OK;
     }
-    char text[kMaxIntegerText];
-    uint32_t len = formatInteger(value, text);
-    ctx->outLen = len;
-    return storeCutText<kMaxIntegerText>(dst, ctx->dstCap, text, len) ? ST_OK : ST_RIGHT_TRUNC;
+    char cut[kMaxIntegerText + 1];
+    putInteger(cut, text);
+    storeCutText<kMaxIntegerText>(dst, ctx->dstCap, cut, text.length);
+    return ST_RIGHT_TRUNC;
 }
 
 // The same text as wide text: the status, the cut and outLen are
 // storeWideText's.
 int32_t toWideText(ConvContext *ctx, int64_t value) {
     char text[kMaxIntegerText + 1];
-    text[formatInteger(value, text)] = 0;
+    formatInteger(value, text);
     return storeWideFrom(ctx, text);
 }
 

@@ -298,7 +298,13 @@ void setWord(NumberText *t, bool negative, const char *word) {
 template <int P, int expDigits>
 void layOut(NumberText *t, bool negative, Rounded r) {
     // Trailing zeros go first, in blocks of 8, 4, 2 and 1 (at most P - 1
-    // of them: the leading digit is not 0).
+    // of them: the leading digit is not 0). Both roundings give P digits;
+    // the compiler, told so, knows that the digits written below start
+    // within t->digits. Without it, some flags (-D_FORTIFY_SOURCE with
+    // UBSan's checks that abort) let it follow a digits of 0 through all
+    // four blocks to significant == 0 and a write before the array.
+    constexpr uint64_t kLow = kPowersOfTen[P - 1], kHigh = kPowersOfTen[P];
+    ZLV_ASSUME(r.digits >= kLow && r.digits < kHigh);
     uint64_t d = r.digits;
     int significant = P;
     if (P > 8 && d % 100000000 == 0) d /= 100000000, significant -= 8;

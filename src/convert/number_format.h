@@ -5,11 +5,13 @@
 // back what it writes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #include "convert/text_output.h"
+#include "platform/cpu.h"
 #include "zlvsbase11.h"
 
 namespace zlv {
@@ -51,11 +53,63 @@ ZLV_ALWAYS_INLINE void writeInteger(char *out, const IntegerText<Magnitude> &tex
     writeDigits(out + text.length, text.magnitude);
 }
 
-// Writes the decimal text of value at out, without a terminator, and returns
-// its length. out must hold kMaxIntegerText bytes.
+// A writer of an integer's text and its terminator at out: exactly
+// length + 1 bytes, nothing before or behind them. Each returns ST_OK, so
+// that a caller whose last act is the write can end in a jump to it.
+template <typename Magnitude>
+using IntegerWriter = int32_t (*)(char *out, Magnitude magnitude, uint32_t sign, uint32_t length);
+
+// The plain writer: writeInteger's digits, branching on their count.
+template <typename Magnitude>
+int32_t putIntegerPlain(char *out, Magnitude magnitude, uint32_t sign, uint32_t length) {
+    writeInteger(out, IntegerText<Magnitude>{magnitude, sign, length});
+    out[length] = 0;
+    return ST_OK;
+}
+
+// The writer of a level (integer_text.cpp): at AVX-512 one that makes every
+// digit at once in vectors and stores the text with one masked store, so
+// that nothing in it depends on the text's length; below it (and where this
+// build has no vector code) the plain writer. A level above the machine's
+// is taken as cpuLevel(), so that the tests can ask for any.
+template <typename Magnitude>
+IntegerWriter<Magnitude> integerWriterOf(CpuLevel level);
+template <>
+IntegerWriter<uint32_t> integerWriterOf<uint32_t>(CpuLevel level);
+template <>
+IntegerWriter<uint64_t> integerWriterOf<uint64_t>(CpuLevel level);
+
+// The machine's writer of each width: at first a resolver, which looks the
+// writer up for cpuLevel(), keeps it here and writes with it; from then on
+// that writer, reached with one load and a jump. Any number of threads may
+// make the first calls at once: each keeps the same writer.
+template <typename Magnitude>
+int32_t putIntegerResolving(char *out, Magnitude magnitude, uint32_t sign, uint32_t length);
+
+template <typename Magnitude>
+inline constinit std::atomic<IntegerWriter<Magnitude>> machineIntegerWriter{putIntegerResolving<Magnitude>};
+
+template <typename Magnitude>
+int32_t putIntegerResolving(char *out, Magnitude magnitude, uint32_t sign, uint32_t length) {
+    const IntegerWriter<Magnitude> writer = integerWriterOf<Magnitude>(cpuLevel());
+    machineIntegerWriter<Magnitude>.store(writer, std::memory_order_relaxed);
+    return writer(out, magnitude, sign, length);
+}
+
+// Writes the text and its terminator at out with the machine's writer:
+// exactly text.length + 1 bytes. Returns ST_OK.
+template <typename Magnitude>
+ZLV_ALWAYS_INLINE int32_t putInteger(char *out, const IntegerText<Magnitude> &text) {
+    const IntegerWriter<Magnitude> writer = machineIntegerWriter<Magnitude>.load(std::memory_order_relaxed);
+    return writer(out, text.magnitude, text.sign, text.length);
+}
+
+// Writes the decimal text of value and its terminator at out and returns
+// the text's length, the terminator not counted. out must hold
+// kMaxIntegerText + 1 bytes.
 inline uint32_t formatInteger(int64_t value, char *out) {
     auto text = measureInteger(value);
-    writeInteger(out, text);
+    putInteger(out, text);
     return text.length;
 }
 

@@ -8,9 +8,10 @@
 // and floating conversions read the usual shapes and their value in one
 // pass that takes no text the grammar would refuse, and hand every other
 // text to the grammar first; the date and time conversions scan the text
-// into a record by their grammars. The text is read up to its terminator;
-// only the conversions to wide text and to binary read the source's
-// length, and never beyond it.
+// into a record by their grammars. The text is read up to its terminator,
+// into wide text too; only the conversion to binary reads the source's
+// length (and never beyond it), and the one to wide text only to tell the
+// empty value (length 0) from a text.
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -160,10 +161,12 @@ int32_t storeScanned(ConvContext *ctx, const Record &record) {
 
 // ---- The handlers -----------------------------------------------------------
 
-// Code 5: the pieces the narrow copy would give, widened straight into the
-// destination, one unit a character; the text ends at its first zero byte.
-// The caller's offset counts narrow characters and outLen bytes of wide
-// text (UINT32_MAX for wide text longer than 4 GiB).
+// Code 5: the pieces the wide copy gives of the text widened, one unit a
+// character, widened straight into the destination; the text ends at its
+// terminator, whatever the record's length says (a length of 0 is the empty
+// text). The caller's offset counts narrow characters and outLen the bytes
+// of wide text that remain, terminator included (UINT32_MAX for 4 GiB and
+// more).
 int32_t textToWideText(ConvContext *ctx) { return deliverText<char, char16_t, ZeroInside::kEndsText>(ctx); }
 
 // Code 6: the words true and false in any case, or a number whose integer
@@ -230,7 +233,7 @@ int32_t textToTimestamp(ConvContext *ctx) {
 
 // Code 21: the text has srcLen - 1 characters before its terminator.
 int32_t textToBinary(ConvContext *ctx) {
-    return decodeHexText(ctx, sourceText(ctx), ctx->srcLen == 0 ? 0 : ctx->srcLen - 1);
+    return decodeHexText<char>(ctx, ctx->src, ctx->srcLen == 0 ? 0 : ctx->srcLen - 1);
 }
 
 }  // namespace zlv

@@ -47,6 +47,25 @@ inline uint32_t digitCount(uint64_t u) {
     return t - (u < kPowersOfTen[t]) + 1;
 }
 
+// The same for 32 bits, with one addition: for u of bit width w + 1 and d
+// digits at 2^w, kDigitSteps[w] is d * 2^32, plus 2^32 - 10^d when 10^d,
+// the one count the width can pass, lies within it; the carry into the
+// high half adds that digit.
+inline constexpr std::array<uint64_t, 32> kDigitSteps = [] {
+    std::array<uint64_t, 32> steps{};
+    for (uint32_t w = 0; w < 32; ++w) {
+        size_t d = 1;
+        while (d < 10 && kPowersOfTen[d] <= uint64_t{1} << w) ++d;
+        const uint64_t next = kPowersOfTen[d];
+        steps[w] = uint64_t{d} << 32 | (next < uint64_t{1} << (w + 1) ? (uint64_t{1} << 32) - next : 0);
+    }
+    return steps;
+}();
+inline uint32_t digitCount(uint32_t u) {
+    u |= 1;
+    return static_cast<uint32_t>((u + kDigitSteps[static_cast<size_t>(std::bit_width(u)) - 1]) >> 32);
+}
+
 // The two digits of v < 100 at `at`.
 inline void writePair(char *at, uint32_t v) { std::memcpy(at, &kDigitPairs[2 * v], 2); }
 

@@ -53,14 +53,17 @@ inline uint32_t unitCode(char16_t c) { return c; }
 inline uint8_t hexValue(uint32_t code) { return code < 256 ? kHexDigits.value[code] : kNotHex; }
 
 template <typename Unit>
-int32_t decodeHexText(ConvContext *ctx, const Unit *text, uint32_t chars) {
+int32_t decodeHexText(ConvContext *ctx, const void *text, uint32_t chars) {
     uint32_t offset = static_cast<uint32_t>(ctx->offset);
     if (offset == 0) {
-        chars = pieces::zeroWithin<Unit>(reinterpret_cast<const unsigned char *>(text), chars);
+        chars = pieces::zeroWithin<Unit>(static_cast<const unsigned char *>(text), chars);
         if (chars % 2 != 0) return ST_BAD_HEX;
     }
-    // The character at i, 0 at and beyond the end.
-    auto at = [&](uint64_t i) -> uint32_t { return i < chars ? unitCode(text[i]) : 0; };
+    // The character at i, 0 at and beyond the end (an index below chars
+    // fits in 32 bits).
+    auto at = [&](uint64_t i) -> uint32_t {
+        return i < chars ? unitCode(unitAt<Unit>(text, static_cast<uint32_t>(i))) : 0;
+    };
     uint32_t skip = chars >= 2 && at(0) == '0' && (at(1) | 0x20) == 'x' ? 2 : 0;
     // A later call on text of an odd length counts its lone last character
     // as a byte, which then fails to decode.

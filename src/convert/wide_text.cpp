@@ -26,10 +26,12 @@ int32_t narrowThen(ConvContext *ctx, ConvHandler handler) {
 
 }  // namespace
 
-// Code 22: the pieces the wide copy would give, narrowed straight into the
-// destination; the text ends at its first zero unit. The caller's offset
-// counts bytes of the wide source, two a character; outLen counts bytes of
-// narrow text, as the narrow copy reports them.
+// Code 22: the pieces the narrow copy gives of the text narrowed, narrowed
+// straight into the destination; the text ends at its terminating unit,
+// whatever the record's length says (a length below 2 is the empty text).
+// The caller's offset counts bytes of the wide source, two a character;
+// outLen counts the bytes of narrow text that remain, terminator included,
+// as the narrow copy reports them.
 int32_t wideTextToText(ConvContext *ctx) { return deliverText<char16_t, char, ZeroInside::kEndsText>(ctx); }
 
 int32_t wideTextToBoolean(ConvContext *ctx) { return narrowThen(ctx, textToBoolean); }
@@ -48,7 +50,7 @@ int32_t wideTextToTimestamp(ConvContext *ctx) { return narrowThen(ctx, textToTim
 // its terminator, as its narrow form would.
 int32_t wideTextToBinary(ConvContext *ctx) {
     uint32_t narrowLength = ctx->srcLen / 2;
-    return decodeHexText(ctx, sourceText(ctx), narrowLength == 0 ? 0 : narrowLength - 1);
+    return decodeHexText<char16_t>(ctx, ctx->src, narrowLength == 0 ? 0 : narrowLength - 1);
 }
 
 }  // namespace zlv

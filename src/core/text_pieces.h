@@ -6,7 +6,7 @@
 // hexadecimal digits).
 //
 // Each piecewise code picks the unit of its source and of its destination
-// and what a zero unit inside the declared length means; the arithmetic of
+// and where its text ends (ZeroInside); the arithmetic of
 // the pieces, the offset and the ends of a read is written once, here.
 // A read keeps one number between calls, the offset: how far into the
 // source the next piece begins. In the caller's terms it counts bytes of
@@ -22,19 +22,20 @@
 
 namespace zlv {
 
-// What a zero unit that stands inside the declared length, before its last
-// unit, does to a read.
+// Where a read finds the end of its text.
 enum class ZeroInside {
-    // The copy rule of codes 1 and 2. The read goes by the declared length
-    // alone: each piece is a bounded string copy (its units up to the first
-    // zero, then zeros to the end of the piece) and the next piece begins
-    // behind it, so the units after a zero are still delivered. A VARCHAR
+    // The copy rule of codes 1 and 2: the declared length. Each piece is a
+    // bounded string copy (its units up to the first zero, then zeros to the
+    // end of the piece) and the next piece begins behind it, so the units
+    // after a zero inside the length are still delivered. A VARCHAR
     // "a\0b\0" (length 4) read into 3 bytes gives "a" (zero-filled), then
     // "b"; "ab\0cd" (length 6) into 5 bytes gives "ab", then "d".
     kFillsPiece,
-    // Codes 5 and 22: the first zero unit a call meets ends the text, as its
-    // terminator would. Nothing behind it is delivered; the lengths reported
-    // by calls that had not yet met it count by the declared length.
+    // Codes 5 and 22: the first zero unit at or after the offset is the
+    // terminator, wherever the length says the text ends, as for every other
+    // reader of text. The length only tells the empty value (0) from a text;
+    // a record that sb_zsqlConvert cut short (its length the whole text's,
+    // its buffer holding the first piece) reads as the piece it holds.
     kEndsText,
 };
 
@@ -42,7 +43,7 @@ enum class ZeroInside {
 struct TextPiece {
     int32_t status;      // ST_OK or ST_TRUNCATED; ST_NO_DATA or ST_RANGE with nothing else set
     uint32_t offset;     // units delivered by earlier calls and by this one
-    uint32_t remaining;  // units that remained when the call began, the terminator included
+    uint64_t remaining;  // units that remained when the call began, the terminator included
 };
 
 // ---- Into a wide destination ---------------------------------------------------
@@ -71,41 +72,37 @@ inline uint32_t zeroWithin(const unsigned char *text, uint32_t count) {
         const void *zero = std::memchr(text, 0, count);
         return zero ? static_cast<uint32_t>(static_cast<const unsigned char *>(zero) - text) : count;
     } else {
-        // Unit by unit, for the short looks: a piece of one unit or a length
-        // query across widths, and the hexadecimal decoding's measure of its
-        // text. Longer pieces across widths find their end while they
-        // convert (convertToZero).
+        // Unit by unit: the hexadecimal decoding's measure of its text.
         const unsigned char *p = text, *end = text + sizeof(Unit) * static_cast<size_t>(count);
         while (p != end && unitAt<Unit>(p, 0) != 0) p += sizeof(Unit);
         return static_cast<uint32_t>(static_cast<size_t>(p - text) / sizeof(Unit));
     }
 }
 
-// count units of the source at dst in the destination's width: moved as
-// they are within a width, one narrow byte to one wide unit across widths
-// (a wide unit without a one-byte form becomes kNoNarrowForm).
+// The index of the first zero unit at or after src, with the units before
+// it, at most limit of them, converted into dst across widths (a wide unit
+// without a one-byte form becomes kNoNarrowForm); nothing behind the zero is
+// read in any way a program can see. The search stops after 2^32 - 1 units
+// (the answer is then that count: lengths that long saturate) and before the
+// end of the address space.
 template <typename SrcUnit, typename DstUnit>
-inline void convertUnits(unsigned char *dst, const unsigned char *src, uint32_t count) {
-    if constexpr (sizeof(SrcUnit) == sizeof(DstUnit))
-        std::memcpy(dst, src, sizeof(SrcUnit) * static_cast<size_t>(count));
-    else if constexpr (sizeof(SrcUnit) == 1)
-        textUnits().widen(dst, reinterpret_cast<const char *>(src), count);
+inline size_t convertToZero(unsigned char *dst, const unsigned char *src, size_t limit) {
+    static_assert(sizeof(SrcUnit) != sizeof(DstUnit), "within a width the copy rule applies");
+    const size_t toTheEnd = (UINTPTR_MAX - reinterpret_cast<uintptr_t>(src)) / sizeof(SrcUnit);
+    const size_t count = toTheEnd < UINT32_MAX ? toTheEnd : UINT32_MAX;
+    if constexpr (sizeof(SrcUnit) == 1)
+        return textUnits().widenToZero(dst, reinterpret_cast<const char *>(src), count, limit);
     else
-        textUnits().narrow(reinterpret_cast<char *>(dst), src, count);
+        return textUnits().narrowToZero(reinterpret_cast<char *>(dst), src, count, limit);
 }
 
-// The index of the first zero unit among the count at src (or count) with
-// the units before it, at most limit of them, converted into dst across
-// widths; nothing behind the zero is read in any way a program can see.
+// One unit of the source at src in the destination's width, across widths.
 template <typename SrcUnit, typename DstUnit>
-inline uint32_t convertToZero(unsigned char *dst, const unsigned char *src, uint32_t count, uint32_t limit) {
-    static_assert(sizeof(SrcUnit) != sizeof(DstUnit), "within a width the copy rule applies");
+inline void convertUnit(unsigned char *dst, const unsigned char *src) {
     if constexpr (sizeof(SrcUnit) == 1)
-        return static_cast<uint32_t>(
-            textUnits().widenToZero(dst, reinterpret_cast<const char *>(src), count, limit));
+        putUnit(dst, 0, widenByte(static_cast<char>(*src)));
     else
-        return static_cast<uint32_t>(
-            textUnits().narrowToZero(reinterpret_cast<char *>(dst), src, count, limit));
+        *dst = static_cast<unsigned char>(narrowUnit(unitAt(src, 0)));
 }
 
 template <typename DstUnit>
@@ -130,102 +127,105 @@ inline uint32_t copyToZero(unsigned char *dst, const unsigned char *src, uint32_
 
 }  // namespace pieces
 
-// The next piece of a text of length units (its terminator included) at
-// text, offset units of which earlier calls delivered, into room units at
-// dst. The offset handed back must stay a signed 32-bit count of source
-// bytes (offsetRoom, conv.h), so a read reaches at most
-// INT32_MAX / sizeof(SrcUnit) units.
+// The arithmetic of one call, once the units that remain from the offset
+// (the terminator included, at least 1) are known; room is at least 1. The
+// piece is the units delivered before the terminator that follows them:
+// room 1 takes the next unit alone (without a terminator), otherwise what
+// fits before a terminator. A call past the start that would deliver
+// nothing has reached the end (ST_NO_DATA); a piece that would take the
+// offset past what it can count (most more units) is shortened to end
+// there, ST_TRUNCATED, and a call that can then deliver nothing gives
+// ST_RANGE.
+struct PiecePlan {
+    int32_t status;
+    uint32_t units;
+};
+
+inline PiecePlan planPiece(uint32_t offset, uint64_t remaining, uint32_t room, uint32_t most) {
+    uint64_t piece = room == 1 ? 1 : (remaining >= room ? room - 1 : remaining - 1);
+    if (offset > 0 && piece == 0) return {ST_NO_DATA, 0};
+    if (piece > most) return most == 0 ? PiecePlan{ST_RANGE, 0} : PiecePlan{ST_TRUNCATED, most};
+    int32_t status = room > 1 && remaining > room ? ST_TRUNCATED : ST_OK;
+    return {status, static_cast<uint32_t>(piece)};
+}
+
+// A length query (room 0): nothing is written and the offset stays; the
+// units remaining are reported, ST_TRUNCATED, or ST_NO_DATA when only the
+// terminator remains after a first piece.
+inline TextPiece lengthQuery(uint32_t offset, uint64_t remaining) {
+    if (offset > 0 && remaining <= 1) return {ST_NO_DATA, 0, 0};
+    return {ST_TRUNCATED, offset, remaining};
+}
+
+// The next piece of a text at text, offset units of which earlier calls
+// delivered, into room units at dst, under the rule of ZeroInside. The
+// offset handed back must stay a signed 32-bit count of source bytes
+// (offsetRoom, conv.h), so a read reaches at most INT32_MAX /
+// sizeof(SrcUnit) units.
 //
-//   - length 0 is the empty text; an offset at or past length finds nothing
+//   - length 0 is the empty text; within a width the text has length units
+//     (its terminator included) and an offset at or past them finds nothing
 //     left (ST_NO_DATA);
-//   - room 0 is a length query: nothing is written, the offset stays, the
-//     units remaining are reported, ST_TRUNCATED (ST_NO_DATA when only the
-//     terminator remains after a first piece);
+//   - room 0 is a length query (lengthQuery);
 //   - room 1 delivers the next unit alone, without a terminator, ST_OK, and
 //     reports 2;
 //   - otherwise the piece is what fits before a terminator; ST_TRUNCATED
-//     when more remains; the units remaining are reported. A call with an
-//     offset above 0 and nothing but the terminator left gives ST_NO_DATA;
-//   - a piece that would take the offset past what it can count is
-//     shortened to end there (ST_TRUNCATED), and a call that can then
-//     deliver nothing gives ST_RANGE.
+//     when more remains; the units remaining are reported (planPiece).
 //
-// Under kEndsText only the units of the piece and the one after them are
-// looked at, so a long text read in small pieces costs in proportion to its
-// length, and no unit behind the first zero is ever read when the offsets
-// handed back are passed in again. Nothing beyond length units is read.
+// Within a width nothing beyond length units is read. Across widths the
+// units from the offset to the terminator are read, once, in one pass that
+// converts the piece and goes on to the terminator to count what remains:
+// a call costs the rest of the text, not only its piece, except with room
+// 1, which reads the unit at the offset alone. Given the offsets handed
+// back, no unit behind the terminator is ever read; an offset right behind
+// it (after a piece of one unit delivered it) finds nothing left.
 template <typename SrcUnit, typename DstUnit, ZeroInside rule>
 TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t offset, unsigned char *dst,
                         uint32_t room) {
     constexpr uint32_t kSrcBytes = sizeof(SrcUnit);
     static constexpr SrcUnit kEmpty[1] = {0};
     if (length == 0) {
+        if (offset > 0) return {ST_NO_DATA, 0, 0};
         text = reinterpret_cast<const unsigned char *>(kEmpty);
         length = 1;
     }
-    if (offset >= length) return {ST_NO_DATA, 0, 0};
-    uint32_t end = length - 1;  // where the terminator stands
-    bool converted = false;     // the piece's units are in dst already
-    if constexpr (rule == ZeroInside::kEndsText) {
-        // A zero just before the offset: the text ended there, at a piece of
-        // one unit that delivered its terminator.
-        if (offset > 0 && unitAt<SrcUnit>(text, offset - 1) == 0) return {ST_NO_DATA, 0, 0};
-        uint32_t look = room == 0 ? 1 : room;
-        uint32_t ahead = end - offset < look ? end - offset : look;
-        uint32_t zero;
-        if constexpr (sizeof(SrcUnit) != sizeof(DstUnit)) {
-            // Across widths, a piece of two units or more is converted while
-            // its end is searched: the units before the zero, as many as the
-            // piece below takes (room - 1, or what keeps the offset in
-            // range), which is then exactly what is written.
-            if (room >= 2) {
-                uint32_t limit = offsetRoom<kSrcBytes>(offset);
-                if (limit > room - 1) limit = room - 1;
-                zero = pieces::convertToZero<SrcUnit, DstUnit>(dst, text + sizeof(SrcUnit) * offset, ahead,
-                                                               limit);
-                converted = true;
-            } else {
-                zero = pieces::zeroWithin<SrcUnit>(text + sizeof(SrcUnit) * offset, ahead);
-            }
-        } else {
-            zero = pieces::zeroWithin<SrcUnit>(text + sizeof(SrcUnit) * offset, ahead);
-        }
-        if (zero < ahead) end = offset + zero;
-    }
-    uint32_t remaining = end + 1 - offset;
-
-    if (room == 0) {
-        if (offset > 0 && remaining <= 1) return {ST_NO_DATA, 0, 0};
-        return {ST_TRUNCATED, offset, remaining};
-    }
-    uint32_t piece = room == 1 ? 1 : (remaining >= room ? room - 1 : remaining - 1);
-    if (offset > 0 && piece == 0) return {ST_NO_DATA, 0, 0};
+    const unsigned char *from = text + kSrcBytes * static_cast<size_t>(offset);
     const uint32_t most = offsetRoom<kSrcBytes>(offset);
-    bool shortened = piece > most;
-    if (shortened) {
-        piece = most;
-        if (piece == 0) return {ST_RANGE, 0, 0};
-    }
-
-    const unsigned char *from = text + sizeof(SrcUnit) * offset;
-    if (room == 1) {
-        // The unit as it stands; under kEndsText the end of the text is its
-        // terminator, whatever the unit there holds.
-        if (rule == ZeroInside::kEndsText && offset == end)
-            pieces::zeroUnits<DstUnit>(dst, 1);
-        else
-            pieces::convertUnits<SrcUnit, DstUnit>(dst, from, 1);
-        return {ST_OK, offset + 1, 2};
-    }
     if constexpr (rule == ZeroInside::kFillsPiece) {
         static_assert(sizeof(SrcUnit) == sizeof(DstUnit), "the copy rule holds within a width");
-        uint32_t units = pieces::copyToZero<SrcUnit>(dst, from, piece);
-        if (units < piece) pieces::zeroUnits<DstUnit>(dst + sizeof(DstUnit) * units, piece - units);
-    } else if (!converted) {
-        pieces::convertUnits<SrcUnit, DstUnit>(dst, from, piece);
+        if (offset >= length) return {ST_NO_DATA, 0, 0};
+        const uint32_t remaining = length - offset;
+        if (room == 0) return lengthQuery(offset, remaining);
+        PiecePlan plan = planPiece(offset, remaining, room, most);
+        if (!isSuccess(plan.status)) return {plan.status, 0, 0};
+        if (room == 1) {
+            std::memcpy(dst, from, kSrcBytes);
+            return {ST_OK, offset + 1, 2};
+        }
+        uint32_t units = pieces::copyToZero<SrcUnit>(dst, from, plan.units);
+        pieces::zeroUnits<DstUnit>(dst + sizeof(DstUnit) * units, plan.units - units + 1);
+        return {plan.status, offset + plan.units, remaining};
+    } else {
+        static_assert(sizeof(SrcUnit) != sizeof(DstUnit), "the terminator rule holds across widths");
+        // A zero just before the offset: a piece of one unit delivered the
+        // terminator there.
+        if (offset > 0 && unitAt<SrcUnit>(text, offset - 1) == 0) return {ST_NO_DATA, 0, 0};
+        if (room == 1) {
+            if (most == 0) return {ST_RANGE, 0, 0};
+            pieces::convertUnit<SrcUnit, DstUnit>(dst, from);
+            return {ST_OK, offset + 1, 2};
+        }
+        // The piece is the units before the zero, as many as fit before a
+        // terminator and keep the offset in range: converted while the zero
+        // is searched.
+        size_t limit = room < 2 ? 0 : (room - 1 < most ? room - 1 : most);
+        const uint64_t remaining = uint64_t{pieces::convertToZero<SrcUnit, DstUnit>(dst, from, limit)} + 1;
+        if (room == 0) return lengthQuery(offset, remaining);
+        PiecePlan plan = planPiece(offset, remaining, room, most);
+        if (!isSuccess(plan.status)) return {plan.status, 0, 0};
+        pieces::zeroUnits<DstUnit>(dst + sizeof(DstUnit) * plan.units, 1);
+        return {plan.status, offset + plan.units, remaining};
     }
-    pieces::zeroUnits<DstUnit>(dst + sizeof(DstUnit) * piece, 1);
-    return {remaining > room || shortened ? ST_TRUNCATED : ST_OK, offset + piece, remaining};
 }
 
 // A handler's piece: ctx->src holds ctx->srcLen bytes of text in SrcUnit
@@ -233,7 +233,10 @@ TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t off
 // ctx->offset counts bytes of the source, ctx->dst takes ctx->dstCap bytes
 // of text in DstUnit (an odd byte of a wide destination stays unused).
 // outLen is the bytes that remained when the call began, in the
-// destination's width, terminator included (UINT32_MAX beyond that).
+// destination's width, terminator included (UINT32_MAX beyond that, which
+// only narrow text of 2 GiB and more read as wide text reaches: a wide
+// copy's length is a 32-bit count of bytes, and wide text read as narrow
+// would need 8 GiB).
 template <typename SrcUnit, typename DstUnit, ZeroInside rule>
 int32_t deliverText(ConvContext *ctx) {
     constexpr uint32_t kSrc = sizeof(SrcUnit), kDst = sizeof(DstUnit);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/compiler.h"
 #include "platform/cpu.h"
@@ -14,6 +15,16 @@
 #include "zlvsbase11.h"
 
 namespace zlv::native {
+
+// The smaller of a count of bytes in memory and a count of the output's (64
+// bits wide), as the first's type: the smaller is at most the first, so it
+// fits. Where size_t has 64 bits the two types are one and the conversion
+// changes nothing; written once here, it is made only where it narrows.
+template <typename Count>
+constexpr Count smallerOf(Count inMemory, uint64_t output) {
+    static_assert(std::is_unsigned_v<Count>);
+    return output < inMemory ? static_cast<Count>(output) : inMemory;
+}
 
 // The output: every byte produced is counted, and stored when its position
 // lies inside the buffer. The count is 64 bits wide; it never passes the
@@ -31,8 +42,7 @@ struct Output {
     // walk's run, or the held bytes.
     template <size_t kMost>
     void put(const char *bytes, size_t n) {
-        if (count < size)
-            copyShort<kMost>(buffer + count, bytes, static_cast<size_t>(n < size - count ? n : size - count));
+        if (count < size) copyShort<kMost>(buffer + count, bytes, smallerOf(n, size - count));
         count += n;
     }
 };

@@ -4,6 +4,7 @@
 // the same on 32- and 64-bit targets, with GCC, Clang and MSVC alike:
 //
 //   ZLV_ALWAYS_INLINE, ZLV_NOINLINE   inlining, where the hot paths need a shape
+//   ZLV_ASSUME                        a fact the optimizer is told and cannot see
 //   ZLV_INTERNAL                      data another of the library's files defines
 //   ZLV_NO_SANITIZE_READS             reads the sanitizers must not check
 //   ZLV_INLINE_UNCHECKED_READS,       the same for a function that is inlined where
@@ -36,6 +37,19 @@
 #else
 #define ZLV_ALWAYS_INLINE inline
 #define ZLV_NOINLINE
+#endif
+
+// ZLV_ASSUME(condition): the condition holds here, by what the code before
+// guarantees in a way the compiler cannot follow (a record's documented
+// range, say). The optimizer drops the paths on which it would fail, and
+// with them the warnings it would give about them. Nothing checks it at run
+// time, so it must be a fact the tests hold, and free of side effects.
+#if defined(__GNUC__) || defined(__clang__)
+#define ZLV_ASSUME(condition) ((condition) ? static_cast<void>(0) : __builtin_unreachable())
+#elif defined(_MSC_VER)
+#define ZLV_ASSUME(condition) __assume(condition)
+#else
+#define ZLV_ASSUME(condition) static_cast<void>(0)
 #endif
 
 // A declaration of data that another of the library's files defines, and
@@ -94,7 +108,8 @@
 #define ZLV_X86_VECTORS 1
 #define ZLV_TARGET_SSE2 __attribute__((target("sse2")))
 #define ZLV_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2")))
-#define ZLV_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,bmi2")))
+#define ZLV_TARGET_AVX512 \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512ifma,avx2,bmi,bmi2")))
 #else
 #define ZLV_X86_VECTORS 0
 #endif

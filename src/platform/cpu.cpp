@@ -29,8 +29,8 @@ CpuLevel detect() {
     if (!ymm || __get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return CpuLevel::Sse2;
     if ((b & bit_AVX2) == 0 || (b & bit_BMI) == 0 || (b & bit_BMI2) == 0) return CpuLevel::Sse2;
     const bool zmm = (states & kAvx512States) == kAvx512States;
-    if (!zmm || (b & bit_AVX512F) == 0 || (b & bit_AVX512BW) == 0 || (c & bit_AVX512VBMI) == 0)
-        return CpuLevel::Avx2;
+    constexpr unsigned kAvx512 = bit_AVX512F | bit_AVX512BW | bit_AVX512VL | bit_AVX512IFMA;
+    if (!zmm || (b & kAvx512) != kAvx512 || (c & bit_AVX512VBMI) == 0) return CpuLevel::Avx2;
     return CpuLevel::Avx512;
 }
 #else

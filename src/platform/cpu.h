@@ -28,7 +28,8 @@ enum class CpuLevel : uint8_t {
     Scalar,  // plain integer code, what every architecture runs
     Sse2,    // 16-byte vectors
     Avx2,    // 32-byte vectors, with BMI1 and BMI2
-    Avx512,  // 64-byte vectors, 64-bit byte masks and byte permutes (AVX-512 F, BW and VBMI)
+    Avx512,  // 64-byte vectors, 64-bit byte masks, byte permutes and 52-bit multiplies
+             // (AVX-512 F, BW, VL, VBMI and IFMA, which every machine with VBMI has)
 };
 
 // The highest level this machine runs. Found on the first call, which any

@@ -15,6 +15,7 @@ void *plat_alloc(uint32_t size, void *, int32_t, int32_t, const char *, int32_t)
 
 void plat_free(void *block, void *) { std::free(block); }
 
-int64_t plat_currentTime() { return static_cast<int64_t>(std::time(nullptr)); }
+// time_t is a 64-bit integer (services.cpp holds it to that): no conversion.
+int64_t plat_currentTime() { return std::time(nullptr); }
 
 }  // namespace zlv

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 
 #include "zlvsbase11.h"
@@ -42,15 +43,32 @@ enum AllocSite : int32_t {
 // kNoNarrowForm.
 inline constexpr char kNoNarrowForm = '?';
 
+// Wide units are never read or written through a char16_t pointer: one at
+// a time they go through unitAt and putUnit (each one plain load or store
+// of two bytes on every target we build), in bulk through the operations of
+// text_units.h, whose vector loads and stores take any address too. A
+// caller's wide text should lie at an even address (zlvsbase11.h asks for
+// it), but at an odd one every function of the library reads and writes the
+// same units and gives the same answer.
+template <typename Unit = char16_t>
+inline Unit unitAt(const void *text, size_t index) {
+    Unit unit;
+    std::memcpy(&unit, static_cast<const unsigned char *>(text) + sizeof(Unit) * index, sizeof unit);
+    return unit;
+}
+inline void putUnit(void *text, size_t index, char16_t unit) {
+    std::memcpy(static_cast<unsigned char *>(text) + sizeof unit * index, &unit, sizeof unit);
+}
+
 inline char narrowUnit(char16_t unit) {
     return unit <= 0xFF ? static_cast<char>(static_cast<unsigned char>(unit)) : kNoNarrowForm;
 }
 inline char16_t widenByte(char byte) { return static_cast<char16_t>(static_cast<unsigned char>(byte)); }
 
-// Bulk forms of the two mappings, count units or bytes; nothing else is
-// read or written.
-void narrowUnits(char *dst, const char16_t *src, size_t count);
-void widenBytes(char16_t *dst, const char *src, size_t count);
+// Bulk forms of the two mappings, count units or bytes at any address;
+// nothing else is read or written.
+void narrowUnits(char *dst, const void *src, size_t count);
+void widenBytes(void *dst, const char *src, size_t count);
 
 // Units before the terminating zero unit.
 size_t wideLength(const char16_t *text);
@@ -72,13 +90,14 @@ template <typename Result, typename Read>
 Result readAsNarrow(const char16_t *wide, void *memCtx, AllocSite site, Result noBlock, Read read) {
     char local[kShortWideText + 1];
     size_t length = 0;
-    for (; length <= kShortWideText && wide[length] != 0; ++length) local[length] = narrowUnit(wide[length]);
+    for (char16_t unit; length <= kShortWideText && (unit = unitAt(wide, length)) != 0; ++length)
+        local[length] = narrowUnit(unit);
     if (length <= kShortWideText) {
         local[length] = 0;
         return read(static_cast<const char *>(local));
     }
     length += wideLength(wide + length);
-    if (length >= UINT32_MAX) return noBlock;
+    if (length >= UINT32_MAX) return noBlock;  // 8 GiB of wide text: no block holds its narrow form
     auto *copy =
         static_cast<char *>(plat_alloc(static_cast<uint32_t>(length + 1), memCtx, 2, 0, kAllocSite, site));
     if (!copy) return noBlock;

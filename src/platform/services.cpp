@@ -12,17 +12,17 @@ namespace zlv {
 
 // ---- Narrow and wide text -------------------------------------------------
 
-void narrowUnits(char *dst, const char16_t *src, size_t count) {
-    textUnits().narrow(dst, reinterpret_cast<const unsigned char *>(src), count);
+void narrowUnits(char *dst, const void *src, size_t count) {
+    textUnits().narrow(dst, static_cast<const unsigned char *>(src), count);
 }
 
-void widenBytes(char16_t *dst, const char *src, size_t count) {
-    textUnits().widen(reinterpret_cast<unsigned char *>(dst), src, count);
+void widenBytes(void *dst, const char *src, size_t count) {
+    textUnits().widen(static_cast<unsigned char *>(dst), src, count);
 }
 
 size_t wideLength(const char16_t *text) {
     size_t n = 0;
-    while (text[n] != 0) ++n;
+    while (unitAt(text, n) != 0) ++n;
     return n;
 }
 

@@ -33,29 +33,27 @@ namespace {
 
 // ---- The plain loops ------------------------------------------------------------
 
-void putUnit(unsigned char *at, uint16_t unit) { std::memcpy(at, &unit, sizeof unit); }
-
 size_t copyToZeroPlain(unsigned char *dst, const unsigned char *src, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        uint16_t unit = unitAt<uint16_t>(src, i);
+        char16_t unit = unitAt(src, i);
         if (unit == 0) return i;
-        putUnit(dst + 2 * i, unit);
+        putUnit(dst, i, unit);
     }
     return count;
 }
 
 void narrowPlain(char *dst, const unsigned char *src, size_t count) {
-    for (size_t i = 0; i < count; ++i) dst[i] = narrowUnit(unitAt<uint16_t>(src, i));
+    for (size_t i = 0; i < count; ++i) dst[i] = narrowUnit(unitAt(src, i));
 }
 
 void widenPlain(unsigned char *dst, const char *src, size_t count) {
-    for (size_t i = 0; i < count; ++i) putUnit(dst + 2 * i, widenByte(src[i]));
+    for (size_t i = 0; i < count; ++i) putUnit(dst, i, widenByte(src[i]));
 }
 
 // The first zero unit among count, unit by unit.
 size_t zeroUnitPlain(const unsigned char *src, size_t count) {
     size_t i = 0;
-    while (i < count && unitAt<uint16_t>(src, i) != 0) ++i;
+    while (i < count && unitAt(src, i) != 0) ++i;
     return i;
 }
 

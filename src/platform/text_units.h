@@ -13,28 +13,18 @@
 // the units before it, a few KiB at a time so that each stretch is still in
 // the cache when it is converted.
 //
-// Wide text is 16-bit units in the machine's byte order. A caller's wide
-// text lies at an even address, as zlvsbase11.h requires of it; these
-// functions take the units as bytes all the same, read them with unitAt,
-// and work at any address: at an odd one the zero search goes unit by unit
+// Wide text is 16-bit units in the machine's byte order, taken as bytes and
+// read and written with unitAt and putUnit (platform.h), so these functions
+// work at any address: at an odd one the zero search goes unit by unit
 // rather than in aligned vectors.
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 
 #include "platform/cpu.h"
+#include "platform/platform.h"
 
 namespace zlv {
-
-// The unit at index among the units of Unit's width at text, read from
-// bytes, which need not be aligned.
-template <typename Unit>
-inline Unit unitAt(const unsigned char *text, size_t index) {
-    Unit unit;
-    std::memcpy(&unit, text + sizeof(Unit) * index, sizeof unit);
-    return unit;
-}
 
 struct TextUnits {
     // Copies the count units at src to dst up to the first zero unit and

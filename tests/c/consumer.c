@@ -1,18 +1,10 @@
 /* SPDX-License-Identifier: MIT */
-/* A C99 program against the public header and the shared library. */
+/* A C99 program against the public header and the library. */
 #include <stdio.h>
 #include <string.h>
 
+#include "expect.h"
 #include "zlvsbase11.h"
-
-static int failures = 0;
-
-static void expect(int condition, const char *what) {
-    if (!condition) {
-        fprintf(stderr, "failed: %s\n", what);
-        ++failures;
-    }
-}
 
 int main(void) {
     ValueRecord src;

@@ -35,6 +35,6 @@ elseif(UPDATE)
   message(STATUS "rewrote the matrix in ${README}")
 else()
   message(FATAL_ERROR "the README's matrix differs from `sbtool matrix --markdown`; "
-                      "rewrite it with: cmake --build BUILD-DIR --target readme-matrix\n"
+                      "rewrite it with: cmake --build BUILD-DIR --target zlvsbase11_readme_matrix\n"
                       "the tool prints:\n${table}")
 endif()

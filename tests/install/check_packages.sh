@@ -82,11 +82,21 @@ inside() {
   [ -z "$(pc --cflags)" ] || fail "pkg-config --cflags names a system folder"
   [ "$(pc --libs)" = "-lzlvsbase11" ] || fail "pkg-config --libs names a system folder"
   "$work/deb/pc_consumer" || fail "the pkg-config consumer failed"
-  "$work/deb/cmake/consumer_shared" || fail "the find_package consumer failed"
-  if [ -x "$work/deb/cmake/consumer_static" ]; then
-    "$work/deb/cmake/consumer_static" || fail "the find_package consumer of the static library failed"
-    echo "   and the static library, through find_package"
+  "$work/deb/cmake/consumer" || fail "the find_package consumer failed"
+  # The -dev package's static library, through find_package and through
+  # pkg-config --static with cc -static (no shared library at all).
+  cmake -S tests/install -B "$work/deb/cmake-static" -DCONSUMER_SOURCE="$consumer" -Dzlvsbase11_SHARED_LIBS=OFF \
+    >/dev/null
+  cmake --build "$work/deb/cmake-static" >/dev/null
+  "$work/deb/cmake-static/consumer" || fail "the find_package consumer of the static library failed"
+  if ldd "$work/deb/cmake-static/consumer" | grep -q libzlvsbase11; then
+    fail "the find_package consumer of the static library loads the shared one"
   fi
+  # shellcheck disable=SC2046
+  "$cc" -static -std=c99 -Wall -Wextra -Werror -pedantic $(pkg-config --static --cflags zlvsbase11) "$consumer" \
+    $(pkg-config --static --libs zlvsbase11) -o "$work/deb/pc_static"
+  "$work/deb/pc_static" || fail "the pkg-config --static consumer failed"
+  echo "   and the static library, through find_package and through pkg-config --static (cc -static)"
   same_file "$(ldd "$work/deb/pc_consumer" | sed -n 's/.*libzlvsbase11\.so\.1 => \([^ ]*\).*/\1/p')" "$lib" ||
     fail "the consumer did not load the library from /usr"
 
@@ -192,7 +202,7 @@ pcdir=$(dirname "$(find "$top" -name zlvsbase11.pc)")
 build_consumers "$work/tgz-build" "$pcdir" "$top"
 libdir=$(dirname "$pcdir")
 LD_LIBRARY_PATH=$libdir "$work/tgz-build/pc_consumer" || fail "the pkg-config consumer of the .tar.gz failed"
-"$work/tgz-build/cmake/consumer_shared" || fail "the find_package consumer of the .tar.gz failed"
+"$work/tgz-build/cmake/consumer" || fail "the find_package consumer of the .tar.gz failed"
 LD_LIBRARY_PATH=$libdir "$top/bin/sbtool" code wchar char | grep -q '^wchar -> char: 22$' || fail "the archive's sbtool does not run"
 [ -f "$top/share/doc/zlvsbase11/html/index.html" ] || fail "the .tar.gz holds no HTML reference"
 echo "-- package check passed"

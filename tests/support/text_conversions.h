@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/buffers.h"
+#include "support/guard_pages.h"
 
 namespace texttest {
 
@@ -120,9 +121,41 @@ struct PieceCase {
     std::vector<Call> calls;
 };
 
+// The first piece through sb_zsqlConvert, which always reads from the
+// start: its status, the bytes at a guarded destination of exactly cap
+// bytes, and the destination record's length (kNoLength, offset -1 and the
+// record untouched on a failure; offset 0 otherwise, as it keeps none).
+inline Call firstPieceInRecord(const ValueRecord &src, int32_t target, uint32_t cap) {
+    testutil::GuardedBuffer buffer(cap, kFill);
+    ValueRecord dst{};
+    dst.length = kNoLength;
+    testutil::storePointer(dst, cap == 0 ? nullptr : buffer.data());
+    int32_t status = sb_zsqlConvert(&dst, &src, target, cap, DATEFMT_YMD, '-', nullptr);
+    EXPECT_TRUE(buffer.guardIntact()) << "wrote past " << cap << " bytes";
+    bool success = status == ST_OK || status == ST_TRUNCATED;
+    if (success) {
+        EXPECT_EQ(dst.type, target);
+        EXPECT_EQ(dst.truncated, status == ST_TRUNCATED ? 1 : 0);
+    } else {
+        EXPECT_EQ(dst.length, kNoLength) << "a failure completed the record";
+    }
+    return {status, buffer.bytes(cap), dst.length, success ? 0 : -1};
+}
+
+// The calls of a read as sb_zsqlConvert gives the first of them: the same
+// status, bytes and length, and no offset.
+inline Call asFirstPieceInRecord(Call call) {
+    if (call.offset >= 0) call.offset = 0;
+    return call;
+}
+
 // Runs each case on its text as narrow text, or widened (one unit a byte,
 // the claimed length counting two bytes a character; a claim of 2 GiB or
-// more, which has no doubled 32-bit form, claims the most a length holds).
+// more, which has no doubled 32-bit form, claims the most a length holds),
+// piece by piece through sb_zdbcConvert and for the first piece through
+// sb_zsqlConvert. The text lies in ordinary memory and, where pages can be
+// protected, against an unreadable page on either side, so that a read past
+// its bytes faults in every build.
 template <size_t N>
 void expectPieceTable(const PieceCase (&cases)[N], int32_t target, bool wideSource) {
     for (const PieceCase &c : cases) {
@@ -130,9 +163,23 @@ void expectPieceTable(const PieceCase (&cases)[N], int32_t target, bool wideSour
         uint32_t length = c.srcLen ? c.srcLen : static_cast<uint32_t>(c.text.size());
         uint32_t wideLength = length > UINT32_MAX / 2 ? UINT32_MAX : 2 * length;
         std::u16string wide = testutil::widen(c.text);
-        ValueRecord src = wideSource ? testutil::pointerRecord(TYPE_WVARCHAR, wide.data(), wideLength)
-                                     : testutil::pointerRecord(TYPE_VARCHAR, c.text.data(), length);
-        EXPECT_EQ(readPieces(src, target, c.cap, c.cap, c.calls.size()), c.calls);
+        auto check = [&](const void *bytes) {
+            ValueRecord src = wideSource ? testutil::pointerRecord(TYPE_WVARCHAR, bytes, wideLength)
+                                         : testutil::pointerRecord(TYPE_VARCHAR, bytes, length);
+            EXPECT_EQ(readPieces(src, target, c.cap, c.cap, c.calls.size()), c.calls);
+            EXPECT_EQ(firstPieceInRecord(src, target, c.cap), asFirstPieceInRecord(c.calls.at(0)));
+        };
+        const void *bytes = wideSource ? static_cast<const void *>(wide.data()) : c.text.data();
+        size_t size = wideSource ? 2 * wide.size() : c.text.size();
+        check(bytes);
+        if (!testutil::pageEdgesAvailable()) continue;
+        for (testutil::PageEdge edge :
+             {testutil::PageEdge::kAfterUnreadablePage, testutil::PageEdge::kBeforeUnreadablePage}) {
+            SCOPED_TRACE(std::string("text ") + testutil::pageEdgeName(edge));
+            testutil::PageEdgeBytes placed(bytes, size, edge);
+            ASSERT_TRUE(placed.ok()) << placed.whyNot();
+            check(placed.data());
+        }
     }
 }
 
