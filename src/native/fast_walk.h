@@ -309,6 +309,17 @@ ZLV_ALWAYS_INLINE WalkResult walkBlocks(const char *text, char *const buffer, co
     const char *at = text;
     size_t state = stepIndex(NS_TEXT, 0);  // the state as kStepState bits
     unsigned char byte = static_cast<unsigned char>(at[0]);
+    // The empty statement's one step ends the walk. It is taken before the
+    // loop, ahead of the constants of the compares that the loop keeps in
+    // registers, which it would otherwise load for nothing.
+    constexpr uint16_t kEmpty = kSteps.at[stepIndex(NS_TEXT, 0)];
+    static_assert((kEmpty & (kStepState | F_BLOCK)) == 0, "the terminator ends the walk at once");
+    if (byte == 0) {
+        if constexpr ((kEmpty & F_SLOW) && !(kEmpty & F_EMPTY)) return {ST_BAD_ESCAPE, 0};
+        constexpr bool kProduces = (kEmpty & F_PRODUCE) != 0;  // nothing is held yet to flush
+        if (kProduces && size != 0) buffer[0] = (kEmpty & F_AT) ? '@' : '\0';
+        return {ST_OK, kProduces ? 1u : 0u};
+    }
     for (;;) {
         uint16_t step = kSteps.at[state | byte];
         if (step & F_BLOCK) {
