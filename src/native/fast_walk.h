@@ -314,8 +314,8 @@ ZLV_ALWAYS_INLINE WalkResult walkBlocks(const char *text, char *const buffer, co
     // registers, which it would otherwise load for nothing.
     constexpr uint16_t kEmpty = kSteps.at[stepIndex(NS_TEXT, 0)];
     static_assert((kEmpty & (kStepState | F_BLOCK)) == 0, "the terminator ends the walk at once");
+    static_assert((kEmpty & F_SLOW) == 0 || (kEmpty & F_EMPTY) != 0, "the empty statement is no failure");
     if (byte == 0) {
-        if constexpr ((kEmpty & F_SLOW) && !(kEmpty & F_EMPTY)) return {ST_BAD_ESCAPE, 0};
         constexpr bool kProduces = (kEmpty & F_PRODUCE) != 0;  // nothing is held yet to flush
         if (kProduces && size != 0) buffer[0] = (kEmpty & F_AT) ? '@' : '\0';
         return {ST_OK, kProduces ? 1u : 0u};
