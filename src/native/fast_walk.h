@@ -26,6 +26,8 @@
 //
 // A level's compares are a struct of static members:
 //   kLoad             the bytes of each load, a power of two up to 64
+//   kHoldsSplats      whether the compares' constants are vectors, which
+//                     the walk loads once and keeps in registers
 //   kFromTheRun       whether a run's first block starts at the run itself
 //                     when the bytes it reads lie in the run's page
 //   kLooksUp          whether stops<S> classifies a block by the class
@@ -61,6 +63,7 @@ namespace zlv::native {
 // (never from class tables), and a run's bytes are copied by copyShort, in
 // two moves of one fixed size.
 struct ComparesOnly {
+    static constexpr bool kHoldsSplats = true;
     static constexpr bool kFromTheRun = false;
     static constexpr bool kLooksUp = false;
     static constexpr bool kScansFirst = false;
@@ -309,13 +312,13 @@ ZLV_ALWAYS_INLINE WalkResult walkBlocks(const char *text, char *const buffer, co
     const char *at = text;
     size_t state = stepIndex(NS_TEXT, 0);  // the state as kStepState bits
     unsigned char byte = static_cast<unsigned char>(at[0]);
-    // The empty statement's one step ends the walk. It is taken before the
-    // loop, ahead of the constants of the compares that the loop keeps in
-    // registers, which it would otherwise load for nothing.
+    // The empty statement's one step ends the walk. Where the loop keeps
+    // constants of the compares in registers it is taken before the loop,
+    // which would otherwise load them for nothing.
     constexpr uint16_t kEmpty = kSteps.at[stepIndex(NS_TEXT, 0)];
     static_assert((kEmpty & (kStepState | F_BLOCK)) == 0, "the terminator ends the walk at once");
     static_assert((kEmpty & F_SLOW) == 0 || (kEmpty & F_EMPTY) != 0, "the empty statement is no failure");
-    if (byte == 0) {
+    if (Compares::kHoldsSplats && byte == 0) {
         constexpr bool kProduces = (kEmpty & F_PRODUCE) != 0;  // nothing is held yet to flush
         if (kProduces && size != 0) buffer[0] = (kEmpty & F_AT) ? '@' : '\0';
         return {ST_OK, kProduces ? 1u : 0u};

@@ -35,6 +35,7 @@ inline constexpr Shifts kShifts = makeShifts();
 
 // A whole block at a time, in one load (see fast_walk.h).
 struct Avx512Compares {
+    static constexpr bool kHoldsSplats = true;
     static constexpr bool kFromTheRun = true;
     static constexpr bool kLooksUp = true;  // classifies by the class tables where a state has them
     static constexpr bool kScansFirst = false;

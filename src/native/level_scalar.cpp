@@ -20,6 +20,7 @@ struct ScalarCompares : ComparesOnly {
     // (the terminator among them).
     static constexpr bool kScansFirst = true;
     static constexpr int kMostCompares = 5;
+    static constexpr bool kHoldsSplats = false;  // its constants are the instructions' own
     static constexpr size_t kLoad = 8;
     static constexpr uint64_t kOnes = 0x0101010101010101u;
     static constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
