@@ -7,11 +7,13 @@
 // compares are tested on a machine with wider ones too. Besides generated
 // statements, the bytes that stop runs are put at every place of a block,
 // in every state whose runs go by blocks, with the end of the statement,
-// its start in memory and the end of the buffer falling everywhere.
+// its start in memory, the end of the buffer and the end of a page falling
+// everywhere, and with bytes of every kind behind the terminator.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -254,17 +256,51 @@ TEST_P(NativeLevel, QuotedPartsThenAClauseAtEveryStart) {
     }
 }
 
-// The length is measured in pieces of 8 KiB: stops just before, across and
-// after the end of the first piece.
-TEST_P(NativeLevel, AcrossMeasuredPieces) {
+// Whatever lies behind the terminator decides nothing: statements ending in
+// the bytes that stop runs, or nearly do, followed by a zero and then bytes
+// that would stop or continue those runs (and by a second zero, as the
+// bytes of a longer statement would), from every place of a 64-byte line.
+TEST_P(NativeLevel, BytesBehindTheTerminatorDecideNothing) {
     const Rewrite rewrite = fast();
     int failures = 0;
-    for (const char *piece : {"'", "c_", "--", "\xdf"})
-        for (size_t place = 8192 - 70; place < 8192 + 70 && failures < 5; ++place) {
-            std::string text = std::string(place, 'x') + piece + std::string(place % 90, 'x');
-            expectSameCut(rewrite, text, place * 5, failures);
-            expectSameCut(rewrite, "'" + text + "'", place * 3, failures);
-        }
+    const char *const kEnds[] = {"", "-", "--", "--(", "c", "c_", "*", "*)", "*)-", "'"};
+    const char *const kBehind[] = {"-", "-(*", "_", "_d", ")", ")-", "'", "\"", "}", "{", "\xff", "x"};
+    std::vector<char> memory(512 + 64);
+    char *const line = memory.data() + (64 - reinterpret_cast<uintptr_t>(memory.data()) % 64);
+    for (const char *before : {"", "{fn ", "'", "c_data st"})
+        for (const char *end : kEnds)
+            for (size_t b = 0; b < std::size(kBehind); ++b)
+                for (size_t length = 0; length < 140 && failures < 5; ++length) {
+                    const std::string text = before + std::string(length, 'y') + end;
+                    const size_t start = (length * 13 + b) % 64;
+                    std::memcpy(line + start, text.c_str(), text.size() + 1);
+                    const std::string behind = std::string(kBehind[b]) + std::string(70, kBehind[b][0]);
+                    std::memcpy(line + start + text.size() + 1, behind.c_str(), behind.size() + 1);
+                    expectSame(rewrite, line + start, text.size() + 8, failures);
+                }
+}
+
+// Statements that begin on a page's first byte and go on across the next
+// page: a byte that stops runs, or nearly does, at every place around the
+// page's end, in ordinary text, a clause body and a quoted literal, so that
+// the blocks of a run meet the page's end at every place.
+TEST_P(NativeLevel, AcrossPages) {
+    std::string why;
+    if (!testutil::pageEdgesAvailable(&why)) GTEST_SKIP() << why;
+    const Rewrite rewrite = fast();
+    int failures = 0;
+    constexpr size_t kPage = 4096;  // the walk takes pages as 4 KiB, whatever their size
+    for (const char *context : {"", "{fn ", "'"})
+        for (const char *piece : {"'", "c{", "c'", "c_d", "--(*vendor(v),product(p) fn ", "*)--", "\xdf"})
+            for (size_t place = kPage - 70; place < kPage + 70 && failures < 5; ++place) {
+                std::string text = context + std::string(place - std::strlen(context), 'x') + piece;
+                text += std::string(place % 90, 'x') + (context[0] == '{' ? "}" : context);
+                const testutil::PageEdgeBytes placed =
+                    testutil::PageEdgeBytes::text(text, testutil::PageEdge::kAfterUnreadablePage);
+                ASSERT_TRUE(placed.ok()) << placed.whyNot();
+                for (uint64_t size : {uint64_t{2 * kPage + 64}, uint64_t{place + 1}})
+                    expectSame(rewrite, placed.chars(), size, failures);
+            }
 }
 
 // A statement that ends on the last byte of a page followed by one that may

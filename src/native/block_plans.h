@@ -20,21 +20,50 @@ inline constexpr size_t kBlock = 64;
 inline constexpr int kMaxPairs = 2;  // two-byte conditions a compared block looks at
 
 // The stop rules of a window of two bytes as sets to compare a block with:
-// a byte of first[g] stops the run when a byte of follow[g] comes next.
-// The sets without the terminator serve the blocks that lie wholly before
-// it, which is every block but those of the statement's last bytes.
+// a byte of first[g] stops the run when a byte of follow[g] comes next. The
+// terminator is one of the hard stops, so a block is compared with it like
+// any other byte: the walk needs no length.
+//
+// A follow set often holds the other sets whole (in ordinary text, c or C
+// stops the run before a quote, a brace, a - or another c), so it is put
+// together from their masks and compared only with the bytes it holds
+// beside them (followRest[g]; followTakes[g] says which: kTakesHard, and
+// kTakesFirst and kTakesFollow shifted by the group). A set taken so may
+// bring the terminator in, which only makes a byte before the terminator
+// stop the run where the step there does the same as a copy would: a stop
+// the walk does not need is one more step, never another output.
+inline constexpr uint8_t kTakesHard = 1;
+inline constexpr uint8_t kTakesFirst = 2;                          // << g
+inline constexpr uint8_t kTakesFollow = kTakesFirst << kMaxPairs;  // << g
 struct BlockPlan {
     bool blocks = false;  // the state's runs go by blocks
-    ByteSet hard, hardBeforeEnd;
+    ByteSet hard;
     uint8_t pairs = 0;
-    std::array<ByteSet, kMaxPairs> first{}, follow{}, followBeforeEnd{};
+    std::array<ByteSet, kMaxPairs> first{}, follow{};
+    std::array<uint8_t, kMaxPairs> followTakes{};
+    std::array<ByteSet, kMaxPairs> followRest{};
 };
 
-constexpr ByteSet withoutEnd(ByteSet set) {
-    ByteSet without;
-    for (size_t i = 0; i < set.count; ++i)
-        if (set.bytes[i] != 0) without.bytes[without.count++] = set.bytes[i];
-    return without;
+// Which of the plan's sets before follow[g] it takes, and what remains.
+constexpr void takeSets(BlockPlan &plan, size_t g) {
+    const ByteSet &follow = plan.follow[g];
+    ByteBits covered;
+    auto take = [&](const ByteSet &set, uint8_t bit) {
+        bool within = true, shares = false;
+        for (size_t i = 0; i < set.count; ++i) {
+            within = within && (set.bytes[i] == 0 || follow.has(set.bytes[i]));
+            shares = shares || (set.bytes[i] != 0 && follow.has(set.bytes[i]));
+        }
+        if (!within || !shares) return;
+        plan.followTakes[g] |= bit;
+        for (size_t i = 0; i < set.count; ++i) covered.add(set.bytes[i]);
+    };
+    take(plan.hard, kTakesHard);
+    for (size_t k = 0; k < plan.pairs; ++k) take(plan.first[k], static_cast<uint8_t>(kTakesFirst << k));
+    for (size_t k = 0; k < g; ++k) take(plan.follow[k], static_cast<uint8_t>(kTakesFollow << k));
+    for (size_t i = 0; i < follow.count; ++i)
+        if (!covered.has(follow.bytes[i]))
+            plan.followRest[g].bytes[plan.followRest[g].count++] = follow.bytes[i];
 }
 
 constexpr BlockPlan planFrom(const StopRules &rules) {
@@ -48,19 +77,26 @@ constexpr BlockPlan planFrom(const StopRules &rules) {
             !(rules.conditions[g].at[2] == ByteBits::all()))
             return BlockPlan{};
     }
-    if (plan.hard.count == 0) return BlockPlan{};
-    plan.hardBeforeEnd = withoutEnd(plan.hard);
-    for (size_t g = 0; g < rules.count; ++g) plan.followBeforeEnd[g] = withoutEnd(plan.follow[g]);
+    if (!plan.hard.has(0)) return BlockPlan{};
     plan.pairs = static_cast<uint8_t>(rules.count);
+    for (size_t g = 0; g < plan.pairs; ++g) takeSets(plan, g);
     plan.blocks = true;
     return plan;
 }
 
 inline constexpr PerState<BlockPlan> kPlans =
     forEachState<BlockPlan>([](int s) { return planFrom(kPairRules[s]); });
-// The plans of the compared blocks are the rules of two bytes.
+// The plans of the compared blocks are the rules of two bytes. In ordinary
+// text the follow set of - is - itself, and that of c and C everything the
+// block is compared with anyway, and _.
 static_assert(kPlans.state[NS_TEXT].blocks && kPlans.state[NS_TEXT].pairs == 2 &&
               kPlans.state[NS_BODY].blocks);
+static_assert(kPlans.state[NS_TEXT].followTakes[0] == kTakesFirst &&
+              kPlans.state[NS_TEXT].followRest[0].count == 0 &&
+              kPlans.state[NS_TEXT].followTakes[1] ==
+                  (kTakesHard | kTakesFirst | kTakesFirst << 1 | kTakesFollow) &&
+              kPlans.state[NS_TEXT].followRest[1].count == 1 &&
+              kPlans.state[NS_TEXT].followRest[1].bytes[0] == '_');
 
 // The states whose runs go by blocks, in state order.
 struct BlockStates {

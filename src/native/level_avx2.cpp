@@ -6,6 +6,7 @@
 #if ZLV_X86_VECTORS
 #include <immintrin.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,19 +15,34 @@
 namespace zlv::native {
 namespace {
 
-// Thirty-two bytes at a time.
+// Thirty-two bytes at a time, in aligned loads (see fast_walk.h).
 struct Avx2Compares : ComparesOnly {
+    static constexpr size_t kLoad = 32;
+    // The bytes of v equal to one of Set's, as bits.
     template <ByteSet Set>
-    ZLV_TARGET_AVX2 static uint64_t matches(const char *at) {
-        uint64_t bits = 0;
-        for (size_t i = 0; i < kBlock; i += 32) {
-            const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + i));
-            __m256i hit = _mm256_setzero_si256();
-            for (int k = 0; k < Set.count; ++k)
-                hit = _mm256_or_si256(
-                    hit, _mm256_cmpeq_epi8(
-                             block, _mm256_load_si256(static_cast<const __m256i *>(splat(Set.byte(k))))));
-            bits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hit))) << i;
+    ZLV_TARGET_AVX2 static uint64_t bits(__m256i v) {
+        __m256i hit = _mm256_setzero_si256();
+        for (int k = 0; k < Set.count; ++k)
+            hit = _mm256_or_si256(
+                hit,
+                _mm256_cmpeq_epi8(v, _mm256_load_si256(static_cast<const __m256i *>(splat(Set.byte(k))))));
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hit)));
+    }
+    // Every vector is loaded once and compared with each set.
+    template <ByteSet... Sets>
+    ZLV_INLINE_UNCHECKED_READS ZLV_TARGET_AVX2 static std::array<uint64_t, sizeof...(Sets)> matches(
+        const char *at, size_t from) {
+        std::array<uint64_t, sizeof...(Sets)> bits{};
+        for (size_t i = 0; i < kBlock; i += kLoad) {
+            const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i *>(at + i));
+            // The zeros are compared once, for every set that holds the
+            // terminator; behind the first from `from` on no vector is
+            // loaded.
+            const uint64_t zeros = Avx2Compares::bits<ByteSet::zero()>(v);
+            size_t set = 0;
+            ((bits[set++] |= (Avx2Compares::bits<Sets.withoutZero()>(v) | (Sets.has(0) ? zeros : 0)) << i),
+             ...);
+            if (i == 0 ? zeros >> from != 0 : zeros != 0) break;
         }
         return bits;
     }

@@ -194,6 +194,19 @@ struct ByteSet {
     // int: with an unsigned count gcc lays out the walks that inline them
     // otherwise than as they were measured.
     constexpr uint8_t byte(int k) const { return bytes[static_cast<size_t>(k)]; }
+    // The set without the terminator.
+    constexpr ByteSet withoutZero() const {
+        ByteSet without;
+        for (size_t i = 0; i < count; ++i)
+            if (bytes[i] != 0) without.bytes[without.count++] = bytes[i];
+        return without;
+    }
+    // The terminator alone.
+    static constexpr ByteSet zero() {
+        ByteSet set;
+        set.count = 1;
+        return set;
+    }
     // The set of bits, or an empty set with count 0 when they are too many.
     static constexpr ByteSet of(const ByteBits &bits) {
         ByteSet set;

@@ -7,6 +7,8 @@
 //   ZLV_ASSUME                        a fact the optimizer is told and cannot see
 //   ZLV_INTERNAL                      data another of the library's files defines
 //   ZLV_NO_SANITIZE_READS             reads the sanitizers must not check
+//   ZLV_INLINE_UNCHECKED_READS,       the same for a function that is inlined where
+//   ZLV_ALWAYS_INLINE_UNCHECKED_READS   no sanitizer checks
 //   ZLV_X86_VECTORS, ZLV_TARGET_*     functions compiled for one vector level
 //   multiplyFull64                    the 64 x 64 -> 128-bit product
 //
@@ -61,17 +63,41 @@
 
 // A function whose memory reads the address and thread sanitizers must not
 // check: the searches for a text's zero in platform/text_units.cpp (zeroIn
-// and the vector loads it is built from), which load whole aligned vectors
-// that may hold bytes beyond the caller's text. Such a load cannot fault,
-// since an aligned vector never crosses a page, and nothing it finds beyond
-// the text decides anything; but the sanitizers, which check each load's
-// every byte, would report it.
+// and the vector loads it is built from) and the rewriter's block compares
+// (native/), which load whole vectors that may hold bytes beyond the
+// caller's text. Such a load cannot fault, since it lies in a page that
+// holds a byte of the text (an aligned vector never crosses a page), and
+// nothing it finds beyond the text decides anything; but the sanitizers,
+// which check each load's every byte, would report it.
 #if defined(__clang__)
 #define ZLV_NO_SANITIZE_READS __attribute__((no_sanitize("address", "thread")))
 #elif defined(__GNUC__)
 #define ZLV_NO_SANITIZE_READS __attribute__((no_sanitize_address, no_sanitize_thread))
 #else
 #define ZLV_NO_SANITIZE_READS
+#endif
+
+// A small function on a hot path whose reads the sanitizers must not check:
+// the rewriter's block compares, which load whole vectors that may hold
+// bytes beyond the statement. A function inlined into a checked one is
+// checked with it, so where a sanitizer checks reads it is kept out of line
+// (and unchecked); everywhere else it is inlined: always
+// (ZLV_ALWAYS_INLINE_UNCHECKED_READS), or, for a function marked for a
+// vector level, as a plain inline function, which the optimizer inlines once
+// its caller is code of that level (ZLV_INLINE_UNCHECKED_READS).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZLV_SANITIZER_CHECKS_READS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZLV_SANITIZER_CHECKS_READS 1
+#endif
+#endif
+#if defined(ZLV_SANITIZER_CHECKS_READS)
+#define ZLV_INLINE_UNCHECKED_READS ZLV_NOINLINE ZLV_NO_SANITIZE_READS
+#define ZLV_ALWAYS_INLINE_UNCHECKED_READS ZLV_NOINLINE ZLV_NO_SANITIZE_READS
+#else
+#define ZLV_INLINE_UNCHECKED_READS inline
+#define ZLV_ALWAYS_INLINE_UNCHECKED_READS ZLV_ALWAYS_INLINE
 #endif
 
 // Functions compiled for one vector level of x86 (platform/cpu.h says how
