@@ -376,11 +376,9 @@ BENCHMARK(BM_Timestamp_Sscanf);
 // Narrow text read as wide text and wide text read as narrow text, 4 KiB of
 // destination at a time, beside a plain AVX2 loop that widens or narrows the
 // same pieces (a unit above 0xFF narrowed to '?', as the library does) and
-// ends each with a terminator. Bytes processed count the characters. Every
-// call reads the rest of the text to its terminator (to report what
-// remains), so the 64 MiB reads take some 20 s an iteration where the peer
-// takes milliseconds: the figures show that cost, which grows with the
-// square of the text's length.
+// ends each with a terminator. Bytes processed count the characters. Each
+// call of the library also searches kLookAhead units behind its piece for
+// the terminator, to report what remains; the peer reports nothing.
 
 constexpr uint32_t kPiece = 4096;
 constexpr int64_t kMiB = 1 << 20;
@@ -432,8 +430,118 @@ void BM_WideAsNarrowPieces(benchmark::State &state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
-BENCHMARK(BM_NarrowAsWidePieces)->Arg(kMiB)->Arg(64 * kMiB)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WideAsNarrowPieces)->Arg(kMiB)->Arg(64 * kMiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NarrowAsWidePieces)->Arg(kMiB)->Arg(16 * kMiB)->Arg(64 * kMiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WideAsNarrowPieces)->Arg(kMiB)->Arg(16 * kMiB)->Arg(64 * kMiB)->Unit(benchmark::kMicrosecond);
+
+// ---- What a piece across widths costs ------------------------------------------------
+// The fixed cost of a call across widths: short texts (0 to 40 characters,
+// a varchar column's usual content) read whole, and a 64 KiB text read in
+// 64-byte pieces (each call looking kLookAhead units behind its piece),
+// beside the same texts read within their width (codes 1 and 2) through the
+// same front end, which converts nothing and reads no further than its
+// piece. Items count calls.
+
+constexpr size_t kShortTexts = 4096;
+constexpr uint32_t kShortRoom = 128;  // bytes: every short text fits, in either width
+
+struct ShortTexts {
+    std::vector<std::string> narrow;
+    std::vector<std::u16string> wide;
+    std::vector<ValueRecord> narrowRecords, wideRecords;
+    size_t chars = 0;
+};
+
+const ShortTexts &shortTexts() {
+    static const ShortTexts set = [] {
+        ShortTexts s;
+        std::mt19937_64 rng(23);
+        for (size_t i = 0; i < kShortTexts; ++i) {
+            std::string t;
+            for (size_t n = rng() % 41; n > 0; --n) t += static_cast<char>('a' + rng() % 26);
+            s.chars += t.size();
+            s.wide.emplace_back(t.begin(), t.end());
+            s.narrow.push_back(std::move(t));
+        }
+        for (size_t i = 0; i < kShortTexts; ++i) {
+            s.narrowRecords.push_back(textRecord(s.narrow[i]));
+            ValueRecord r{};
+            r.type = TYPE_WVARCHAR;
+            r.length = static_cast<uint32_t>(2 * (s.wide[i].size() + 1));
+            const char16_t *units = s.wide[i].c_str();
+            std::memcpy(r.data, &units, sizeof units);
+            s.wideRecords.push_back(r);
+        }
+        return s;
+    }();
+    return set;
+}
+
+// Every short text read whole as target, from its narrow or its wide form;
+// the lengths reported must add up to the characters.
+void readShortTexts(benchmark::State &state, bool wideSource, int32_t target) {
+    const ShortTexts &set = shortTexts();
+    const std::vector<ValueRecord> &records = wideSource ? set.wideRecords : set.narrowRecords;
+    const uint32_t unit = target == TYPE_WCHAR ? 2 : 1;
+    std::vector<unsigned char> out(kShortRoom);
+    size_t chars = 0;
+    for (auto _ : state) {
+        chars = 0;
+        for (const ValueRecord &src : records) {
+            uint32_t length = 0;
+            int32_t offset = 0;
+            int32_t status = sb_zdbcConvert(&src, target, out.data(), kShortRoom, &length, &offset,
+                                            DATEFMT_YMD, '-', nullptr);
+            benchmark::DoNotOptimize(status);
+            chars += length / unit - 1;
+        }
+        benchmark::ClobberMemory();
+    }
+    if (chars != set.chars) state.SkipWithError("wrong lengths");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * records.size()));
+}
+
+void BM_ShortTextAsWide(benchmark::State &state) { readShortTexts(state, false, TYPE_WCHAR); }
+void BM_ShortWideTextAsNarrow(benchmark::State &state) { readShortTexts(state, true, TYPE_CHAR); }
+void BM_ShortTextAsNarrow(benchmark::State &state) { readShortTexts(state, false, TYPE_CHAR); }
+void BM_ShortWideTextAsWide(benchmark::State &state) { readShortTexts(state, true, TYPE_WCHAR); }
+BENCHMARK(BM_ShortTextAsWide);
+BENCHMARK(BM_ShortWideTextAsNarrow);
+BENCHMARK(BM_ShortTextAsNarrow);
+BENCHMARK(BM_ShortWideTextAsWide);
+
+constexpr size_t kSmallPiecesText = 64 * 1024;  // characters
+constexpr uint32_t kSmallPiece = 64;            // bytes of destination
+
+// The text read whole in small pieces as target; items count the calls.
+void readInSmallPieces(benchmark::State &state, bool wideSource, int32_t target) {
+    static const std::string narrow(kSmallPiecesText, 'x');
+    static const std::u16string wide = wideText(kSmallPiecesText);
+    ValueRecord src = textRecord(narrow);
+    if (wideSource) {
+        src.type = TYPE_WVARCHAR;
+        src.length = static_cast<uint32_t>(2 * (kSmallPiecesText + 1));
+        const char16_t *units = wide.c_str();
+        std::memcpy(src.data, &units, sizeof units);
+    }
+    const size_t pieceUnits = (target == TYPE_WCHAR ? kSmallPiece / 2 : kSmallPiece) - 1;
+    std::vector<unsigned char> dst(kSmallPiece);
+    for (auto _ : state) {
+        benchpieces::Read r = benchpieces::readAll(src, target, dst.data(), kSmallPiece);
+        if (r.status != ST_OK || static_cast<size_t>(r.offset) != (wideSource ? 2 : 1) * kSmallPiecesText)
+            state.SkipWithError("wrong result");
+    }
+    const size_t calls = (kSmallPiecesText + pieceUnits - 1) / pieceUnits;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * calls));
+}
+
+void BM_NarrowAsWideSmallPieces(benchmark::State &state) { readInSmallPieces(state, false, TYPE_WCHAR); }
+void BM_WideAsNarrowSmallPieces(benchmark::State &state) { readInSmallPieces(state, true, TYPE_CHAR); }
+void BM_NarrowTextSmallPieces(benchmark::State &state) { readInSmallPieces(state, false, TYPE_CHAR); }
+void BM_WideTextSmallPieces(benchmark::State &state) { readInSmallPieces(state, true, TYPE_WCHAR); }
+BENCHMARK(BM_NarrowAsWideSmallPieces)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WideAsNarrowSmallPieces)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NarrowTextSmallPieces)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WideTextSmallPieces)->Unit(benchmark::kMicrosecond);
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void widenAvx2(char16_t *dst, const char *src, size_t n) {
@@ -486,8 +594,16 @@ void BM_WideAsNarrowPieces_Avx2Loop(benchmark::State &state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
-BENCHMARK(BM_NarrowAsWidePieces_Avx2Loop)->Arg(kMiB)->Arg(64 * kMiB)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WideAsNarrowPieces_Avx2Loop)->Arg(kMiB)->Arg(64 * kMiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NarrowAsWidePieces_Avx2Loop)
+    ->Arg(kMiB)
+    ->Arg(16 * kMiB)
+    ->Arg(64 * kMiB)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WideAsNarrowPieces_Avx2Loop)
+    ->Arg(kMiB)
+    ->Arg(16 * kMiB)
+    ->Arg(64 * kMiB)
+    ->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

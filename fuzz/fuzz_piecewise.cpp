@@ -16,15 +16,22 @@
 // every level the machine has on the value's bytes, against the plain
 // loops.
 //
-// Input: one byte chooses the conversion, one the number of rooms, then a
-// byte per room, one byte saying before which calls a query comes (for the
-// decodings: how the digits are written), then the value.
+// Text read across widths goes by its terminator, whatever its record's
+// length says: there the first byte also chooses that length (exact, short
+// of the terminator, or past it by less or more than the look-ahead), and
+// each length reported is held to the look-ahead's rule.
+//
+// Input: one byte chooses the conversion (and the record's length), one the
+// number of rooms, then a byte per room, one byte saying before which calls
+// a query comes (for the decodings: how the digits are written), then the
+// value.
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/text_pieces.h"
 #include "support.h"
 #include "support/test_platform.h"
 #include "zlvsbase11.h"
@@ -98,21 +105,28 @@ std::string unitBytes(const std::vector<uint16_t> &units, size_t from, size_t n,
 }
 
 // Text in pieces: units of the value and a terminating unit, into a room of
-// cap units.
-Piece textPiece(const std::vector<uint16_t> &units, size_t pos, uint32_t cap, bool wide) {
+// cap units. Across widths (claimed: the units the record's length claims,
+// terminator included; 0 within a width) the length reported is what
+// remains up to the terminator where it lies within the piece and the
+// look-ahead behind it, or the record's length ends there or before; else
+// what the record claims from pos.
+Piece textPiece(const std::vector<uint16_t> &units, size_t pos, uint32_t cap, bool wide, size_t claimed = 0) {
     size_t whole = units.size() + 1;  // with the terminator
     uint32_t u = wide ? 2 : 1;
     if (pos >= whole) return {ST_NO_DATA, "", 0, pos};
     size_t remaining = whole - pos;
+    const size_t window = (cap >= 2 ? cap - 1 : 0) + zlv::kLookAhead;
+    const size_t reported =
+        claimed != 0 && remaining > window && pos + window < claimed ? claimed - pos : remaining;
     if (cap == 0) {  // a length query
         if (pos > 0 && remaining <= 1) return {ST_NO_DATA, "", 0, pos};
-        return {ST_TRUNCATED, "", static_cast<uint32_t>(remaining * u), pos};
+        return {ST_TRUNCATED, "", static_cast<uint32_t>(reported * u), pos};
     }
     if (cap == 1) return {ST_OK, unitBytes(units, pos, 1, wide), 2 * u, pos + 1};
     size_t piece = remaining >= cap ? cap - 1 : remaining - 1;
     if (pos > 0 && piece == 0) return {ST_NO_DATA, "", 0, pos};
     return {remaining > cap ? ST_TRUNCATED : ST_OK, unitBytes(units, pos, piece, wide) + std::string(u, '\0'),
-            static_cast<uint32_t>(remaining * u), pos + piece};
+            static_cast<uint32_t>(reported * u), pos + piece};
 }
 
 Piece binaryPiece(const std::string &value, size_t pos, uint32_t cap) {
@@ -284,6 +298,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ValueRecord record{};
     record.type = sourceType;
     record.length = static_cast<uint32_t>(stored.size());
+    // Across widths, the units the record's length claims (terminator
+    // included): the first byte's high values claim one unit, half the
+    // text, a little more than it, or more than the look-ahead past it.
+    size_t claimed = 0;
+    if (kind == NarrowToWide || kind == WideToNarrow) {
+        const size_t whole = units.size() + 1;
+        switch (kindByte / (3 * kKinds)) {
+            case 6:
+                claimed = 1;
+                break;
+            case 7:
+                claimed = whole / 2 + 1;
+                break;
+            case 8:
+                claimed = whole + 1 + whole % 17;
+                break;
+            case 9:
+                claimed = whole + zlv::kLookAhead + 1 + whole % 500;
+                break;
+            default:
+                claimed = whole;
+        }
+        record.length = static_cast<uint32_t>((info.wideSource ? 2 : 1) * claimed);
+    }
     const unsigned char *p = source.data();
     std::memcpy(record.data, &p, sizeof p);
     // A long binary value of length 0 would stand for 16 bytes.
@@ -315,7 +353,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         else if (hex)
             want = hexPiece(binary, pos, cap, kind == BinaryToWideHex, cap);
         else
-            want = textPiece(delivered, pos, info.wideTarget ? cap / 2 : cap, info.wideTarget);
+            want = textPiece(delivered, pos, info.wideTarget ? cap / 2 : cap, info.wideTarget, claimed);
 
         fuzz::Block dst(cap);
         uint32_t length = 0xDEADBEEF;

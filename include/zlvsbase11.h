@@ -350,14 +350,23 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  * varchar "a\0b\0" of length 4 read into 3 bytes gives "a", then "b"). Text
  * read as text of the other width is read from the offset to its
  * terminator, whatever the record's length says (only a length of 0, wide
- * text: below 2, is the empty text): *lengthOut counts what remains up to
- * the terminator, and a record that sb_zsqlConvert marked truncated reads
- * as the piece it holds. There only the offsets a read handed back are
- * known to lie within the text. Hexadecimal text read into binary ends at
- * the first zero a call meets, as at the terminator. Every other conversion
- * from text reads it up to its first zero. Hexadecimal text read into
- * a binary target comes piece by piece too: the offset counts the bytes
- * decoded so far and *lengthOut receives the bytes of this piece.
+ * text: below 2, is the empty text), and a record that sb_zsqlConvert
+ * marked truncated reads as the piece it holds. *lengthOut counts what
+ * remains up to the terminator wherever it lies within 256 characters
+ * behind the piece, and wherever the record's length is right; beyond that
+ * the record's own count stands for what remains until the text proves it
+ * wrong (a length that ends there without a zero is read past to the
+ * terminator), so a record whose length reaches far past its terminator
+ * reports its count until the read comes within 256 characters of that
+ * terminator. The pieces, statuses and offsets are the terminator's
+ * always. An offset at or past the record's length is read from only where
+ * the text runs on to it; where a zero comes before it, the read is over
+ * (ST_NO_DATA, nothing behind the zero read). Hexadecimal text read into
+ * binary ends at the first zero a call meets, as at the terminator. Every
+ * other conversion from text reads it up to its first zero. Hexadecimal
+ * text read into a binary target comes piece by piece too: the offset
+ * counts the bytes decoded so far and *lengthOut receives the bytes of this
+ * piece.
  *
  * Caller contract for fixed-size targets: they receive their full width
  * whatever dstCap says (except in the raw copies of code 4, which check

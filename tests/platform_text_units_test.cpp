@@ -289,8 +289,9 @@ TEST_P(TextUnitsLevel, ReadNothingPastTheirUnits) {
 
 // Text whose zero is the last unit (byte) before an unreadable page while
 // the count claims far more, the text beginning at every place of the
-// page's last 128 bytes and before them; and text right after an
-// unreadable page, its zero anywhere in the first vectors. Neither the
+// page's last 130 units and further before them; and text right after an
+// unreadable page, its zero anywhere in the first chunks or far on. The
+// piece ends before the zero, on it, after it, or far beyond. Neither the
 // search nor the conversion may touch the page (a fault ends the test).
 TEST_P(TextUnitsLevel, ConversionsToZeroStopAtAZeroBesideAnUnreadablePage) {
     std::string why;
@@ -299,7 +300,7 @@ TEST_P(TextUnitsLevel, ConversionsToZeroStopAtAZeroBesideAnUnreadablePage) {
     constexpr size_t kClaimed = 1 << 20;  // far past the page
     for (testutil::PageEdge edge :
          {testutil::PageEdge::kAfterUnreadablePage, testutil::PageEdge::kBeforeUnreadablePage})
-        for (size_t length = 0; length <= 130; ++length) {
+        for (size_t length = 0; length <= 1100; length += length < 130 ? 1 : length < 300 ? 61 : 257) {
             SCOPED_TRACE(std::string(testutil::pageEdgeName(edge)) + ", length " + std::to_string(length));
             std::u16string wide;
             std::string narrow;
@@ -310,7 +311,8 @@ TEST_P(TextUnitsLevel, ConversionsToZeroStopAtAZeroBesideAnUnreadablePage) {
             testutil::PageEdgeBytes wideText = testutil::PageEdgeBytes::wideText(wide, edge);
             testutil::PageEdgeBytes narrowText = testutil::PageEdgeBytes::text(narrow, edge);
             ASSERT_TRUE(wideText.ok() && narrowText.ok()) << wideText.whyNot() << narrowText.whyNot();
-            for (size_t limit : {size_t{0}, length / 2, length + 1}) {
+            for (size_t limit : {size_t{0}, length / 2, length - 1, length, length + 1, kClaimed}) {
+                if (limit > kClaimed) continue;  // length - 1 of the empty text
                 const size_t written = std::min(length, limit);
                 std::string narrowed(written, '\0'), wantNarrowed;
                 std::u16string widened(written, u'\0');

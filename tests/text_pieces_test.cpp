@@ -201,6 +201,10 @@ TEST(TextToWideText, ReadsNothingBeyondAnEarlyTerminator) {
     }
 }
 
+// How far a read looks behind its piece for the terminator, whether the
+// record's length stands for what remains, and offsets past the length.
+TEST(TextToWideText, LookAheadTable) { texttest::expectLookAheadTable(texttest::kLookAheadCases, false); }
+
 // ---- Length queries between pieces ---------------------------------------------
 
 // A read of "abc" in pieces of the given capacities, each into a

@@ -283,6 +283,10 @@ const texttest::PieceCase kNarrowPieceCases[] = {
 
 TEST(WideTextToText, PiecesTable) { texttest::expectPieceTable(kNarrowPieceCases, TYPE_VARCHAR, true); }
 
+// How far a read looks behind its piece for the terminator, whether the
+// record's length stands for what remains, and offsets past the length.
+TEST(WideTextToText, LookAheadTable) { texttest::expectLookAheadTable(texttest::kLookAheadCases, true); }
+
 // Units up to 0xFF keep their value as a byte; every unit above it, on
 // either side of the boundary, becomes '?'.
 TEST(WideTextToText, UnitsAroundTheNarrowRange) {

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "core/conv.h"
+#include "platform/compiler.h"
 #include "platform/platform.h"
 #include "platform/text_units.h"
 
@@ -33,11 +34,32 @@ enum class ZeroInside {
     kFillsPiece,
     // Codes 5 and 22: the first zero unit at or after the offset is the
     // terminator, wherever the length says the text ends, as for every other
-    // reader of text. The length only tells the empty value (0) from a text;
-    // a record that sb_zsqlConvert cut short (its length the whole text's,
-    // its buffer holding the first piece) reads as the piece it holds.
+    // reader of text: the pieces, statuses and offsets are the terminator's.
+    // The length tells the empty value (0) from a text, and stands for what
+    // remains as long as the text does not prove it wrong (see
+    // kLookAhead); a record that sb_zsqlConvert cut short (its length the
+    // whole text's, its buffer holding the first piece) reads as the piece
+    // it holds.
     kEndsText,
 };
+
+// How far behind its piece a read across widths looks for the terminator,
+// in units of the source. A call converts its piece while it searches for
+// the zero, and goes on searching, converting nothing, for kLookAhead units
+// more: a terminator found there gives the exact count of what remains. One
+// not found, where the record's length ends beyond those units, leaves the
+// length to stand for what remains (the record is trusted as the text's end
+// until the text proves it wrong); where the length ends within them, the
+// record has proven short, and the search goes on to the terminator. So
+// every length reported is exact for a terminator within kLookAhead units
+// behind the piece, and for every record whose length is right, at the
+// cost of searching that much more on each call; a record whose length
+// reaches further past its terminator reports its own count until the read
+// comes within kLookAhead units of that terminator. Of 256, 1024 and 4096
+// units, 256: measured on whole reads of 1 and 16 MiB in 4 KiB pieces,
+// 1024 took 12 to 15 % longer and 4096 up to twice as long, where 256
+// already falls short of a plain vector loop over the same pieces.
+inline constexpr uint32_t kLookAhead = 256;
 
 // What one call delivered, in units of the source.
 struct TextPiece {
@@ -79,17 +101,22 @@ inline uint32_t zeroWithin(const unsigned char *text, uint32_t count) {
     }
 }
 
-// The index of the first zero unit at or after src, with the units before
-// it, at most limit of them, converted into dst across widths (a wide unit
-// without a one-byte form becomes kNoNarrowForm); nothing behind the zero is
-// read in any way a program can see. The search stops after 2^32 - 1 units
-// (the answer is then that count: lengths that long saturate) and before the
-// end of the address space.
-template <typename SrcUnit, typename DstUnit>
-inline size_t convertToZero(unsigned char *dst, const unsigned char *src, size_t limit) {
-    static_assert(sizeof(SrcUnit) != sizeof(DstUnit), "within a width the copy rule applies");
+// How many units from src a search for the zero may cover: up to the end
+// of the address space, and at most 2^32 - 1 (lengths that long saturate).
+template <typename SrcUnit>
+inline size_t searchable(const unsigned char *src) {
     const size_t toTheEnd = (UINTPTR_MAX - reinterpret_cast<uintptr_t>(src)) / sizeof(SrcUnit);
-    const size_t count = toTheEnd < UINT32_MAX ? toTheEnd : UINT32_MAX;
+    return toTheEnd < UINT32_MAX ? toTheEnd : UINT32_MAX;
+}
+
+// The index of the first zero unit among the count at src (count when there
+// is none), with the units before it, at most limit of them, converted into
+// dst across widths (a wide unit without a one-byte form becomes
+// kNoNarrowForm), in one pass; with limit 0 it only searches. Nothing
+// behind the zero is read in any way a program can see.
+template <typename SrcUnit, typename DstUnit>
+inline size_t convertToZero(unsigned char *dst, const unsigned char *src, size_t count, size_t limit) {
+    static_assert(sizeof(SrcUnit) != sizeof(DstUnit), "within a width the copy rule applies");
     if constexpr (sizeof(SrcUnit) == 1)
         return textUnits().widenToZero(dst, reinterpret_cast<const char *>(src), count, limit);
     else
@@ -173,15 +200,23 @@ inline TextPiece lengthQuery(uint32_t offset, uint64_t remaining) {
 //     when more remains; the units remaining are reported (planPiece).
 //
 // Within a width nothing beyond length units is read. Across widths the
-// units from the offset to the terminator are read, once, in one pass that
-// converts the piece and goes on to the terminator to count what remains:
-// a call costs the rest of the text, not only its piece, except with room
-// 1, which reads the unit at the offset alone. Given the offsets handed
+// piece is converted while the zero is searched, in one pass that goes on
+// behind the piece for kLookAhead units to count what remains, and to the
+// terminator only where the record's length has proven short; room 1 reads
+// the unit at the offset alone. An offset at or past the length is sound
+// only if the text runs on past its record's length: the text is searched
+// from its start up to the offset, and a zero there means the read is over
+// (ST_NO_DATA, nothing behind the zero read). Given the offsets handed
 // back, no unit behind the terminator is ever read; an offset right behind
 // it (after a piece of one unit delivered it) finds nothing left.
+//
+// It is inlined into each caller (the handlers and the front ends' paths),
+// so that its result stays in registers: returned from a call, the status
+// and offset went back through two 4-byte stores to the stack that the
+// caller read as one 8-byte load, which waits for both stores.
 template <typename SrcUnit, typename DstUnit, ZeroInside rule>
-TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t offset, unsigned char *dst,
-                        uint32_t room) {
+ZLV_ALWAYS_INLINE TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t offset,
+                                          unsigned char *dst, uint32_t room) {
     constexpr uint32_t kSrcBytes = sizeof(SrcUnit);
     static constexpr SrcUnit kEmpty[1] = {0};
     if (length == 0) {
@@ -207,9 +242,17 @@ TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t off
         return {plan.status, offset + plan.units, remaining};
     } else {
         static_assert(sizeof(SrcUnit) != sizeof(DstUnit), "the terminator rule holds across widths");
-        // A zero just before the offset: a piece of one unit delivered the
-        // terminator there.
-        if (offset > 0 && unitAt<SrcUnit>(text, offset - 1) == 0) return {ST_NO_DATA, 0, 0};
+        if (offset >= length) {
+            // Past the record's length: a zero before the offset ended the
+            // text there.
+            const size_t before =
+                offset < pieces::searchable<SrcUnit>(text) ? offset : pieces::searchable<SrcUnit>(text);
+            if (pieces::convertToZero<SrcUnit, DstUnit>(dst, text, before, 0) < before)
+                return {ST_NO_DATA, 0, 0};
+        } else if (offset > 0 && unitAt<SrcUnit>(text, offset - 1) == 0) {
+            // A piece of one unit delivered the terminator just before.
+            return {ST_NO_DATA, 0, 0};
+        }
         if (room == 1) {
             if (most == 0) return {ST_RANGE, 0, 0};
             pieces::convertUnit<SrcUnit, DstUnit>(dst, from);
@@ -217,9 +260,21 @@ TextPiece nextTextPiece(const unsigned char *text, uint32_t length, uint32_t off
         }
         // The piece is the units before the zero, as many as fit before a
         // terminator and keep the offset in range: converted while the zero
-        // is searched.
-        size_t limit = room < 2 ? 0 : (room - 1 < most ? room - 1 : most);
-        const uint64_t remaining = uint64_t{pieces::convertToZero<SrcUnit, DstUnit>(dst, from, limit)} + 1;
+        // is searched, kLookAhead units on (the window).
+        const size_t limit = room < 2 ? 0 : (room - 1 < most ? room - 1 : most);
+        const size_t searchable = pieces::searchable<SrcUnit>(from);
+        const size_t window = limit + kLookAhead < searchable ? limit + kLookAhead : searchable;
+        size_t zero = pieces::convertToZero<SrcUnit, DstUnit>(dst, from, window, limit);
+        uint64_t remaining;
+        if (zero < window) {
+            remaining = uint64_t{zero} + 1;
+        } else if (uint64_t{offset} + window < length) {
+            remaining = length - offset;  // the record's count, not yet disproved
+        } else {
+            zero += pieces::convertToZero<SrcUnit, DstUnit>(dst, from + kSrcBytes * window,
+                                                            searchable - window, 0);
+            remaining = uint64_t{zero} + 1;
+        }
         if (room == 0) return lengthQuery(offset, remaining);
         PiecePlan plan = planPiece(offset, remaining, room, most);
         if (!isSuccess(plan.status)) return {plan.status, 0, 0};

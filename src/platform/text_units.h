@@ -8,10 +8,9 @@
 // copyToZero, narrow and widen read all of their count units. Text read
 // across widths ends at its first zero, however many units its length
 // claims, and the caller may own nothing behind it: narrowToZero and
-// widenToZero find that zero with aligned vector loads, which cannot fault
-// and whose bytes behind the zero decide nothing (see zeroIn), and convert
-// the units before it, a few KiB at a time so that each stretch is still in
-// the cache when it is converted.
+// widenToZero search for that zero and convert the units before it in one
+// pass over aligned chunks of the source, which cannot fault and whose
+// bytes behind the zero decide nothing (see toZeroIn).
 //
 // Wide text is 16-bit units in the machine's byte order, taken as bytes and
 // read and written with unitAt and putUnit (platform.h), so these functions
@@ -40,9 +39,10 @@ struct TextUnits {
     void (*widen)(unsigned char *dst, const char *src, size_t count);
     // The index of the first zero unit among the count at src (count when
     // there is none), with the units before it, but no more than limit of
-    // them, narrowed into dst as narrow does. Writes nothing else, and
-    // nothing read behind that zero unit decides anything: no program can
-    // tell that more than the units up to it were looked at.
+    // them, narrowed into dst as narrow does (with limit 0 it only
+    // searches, and dst may be null). Writes nothing else, and nothing read
+    // behind that zero unit decides anything: no program can tell that more
+    // than the units up to it were looked at.
     size_t (*narrowToZero)(char *dst, const unsigned char *src, size_t count, size_t limit);
     // The same for count bytes at src, widened into dst as widen does.
     size_t (*widenToZero)(unsigned char *dst, const char *src, size_t count, size_t limit);
