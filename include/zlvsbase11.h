@@ -358,7 +358,8 @@ SB_API int32_t sb_zsqlConvert(ValueRecord *dstRecord, const ValueRecord *srcReco
  * wrong (a length that ends there without a zero is read past to the
  * terminator), so a record whose length reaches far past its terminator
  * reports its count until the read comes within 256 characters of that
- * terminator. The pieces, statuses and offsets are the terminator's
+ * terminator, and one whose length stops far short of it reports its count
+ * until the look-ahead reaches that length. The pieces, statuses and offsets are the terminator's
  * always. An offset at or past the record's length is read from only where
  * the text runs on to it; where a zero comes before it, the read is over
  * (ST_NO_DATA, nothing behind the zero read). Hexadecimal text read into

@@ -55,10 +55,13 @@ enum class ZeroInside {
 // behind the piece, and for every record whose length is right, at the
 // cost of searching that much more on each call; a record whose length
 // reaches further past its terminator reports its own count until the read
-// comes within kLookAhead units of that terminator. Of 256, 1024 and 4096
-// units, 256: measured on whole reads of 1 and 16 MiB in 4 KiB pieces,
-// 1024 took 12 to 15 % longer and 4096 up to twice as long, where 256
-// already falls short of a plain vector loop over the same pieces.
+// comes within kLookAhead units of that terminator, and one whose length
+// stops further short of it reports its own count until the window reaches
+// that length (and from then on, each call searches to the terminator).
+// Of 256, 1024 and 4096 units, 256: measured on whole reads of 1 and 16 MiB
+// in 4 KiB pieces, 1024 took 12 to 15 % longer and 4096 up to twice as
+// long, where 256 already falls short of a plain vector loop over the same
+// pieces.
 inline constexpr uint32_t kLookAhead = 256;
 
 // What one call delivered, in units of the source.
